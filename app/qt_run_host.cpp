@@ -1,0 +1,131 @@
+#include "app/qt_run_host.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPointer>
+
+#include "app/application.h"
+#include "app/plantillas_dialog.h"
+#include "formats/text_encoding.h"
+
+namespace tha::app {
+namespace {
+
+// A modal window asks for the person's attention: the hourglass of a run gives way to the
+// ordinary pointer for as long as it is open.
+class ArrowCursorScope {
+ public:
+  ArrowCursorScope() { QApplication::setOverrideCursor(Qt::ArrowCursor); }
+  ~ArrowCursorScope() { QApplication::restoreOverrideCursor(); }
+  ArrowCursorScope(const ArrowCursorScope&) = delete;
+  ArrowCursorScope& operator=(const ArrowCursorScope&) = delete;
+};
+
+QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
+QtRunHost::QtRunHost(QWidget* owner) : owner_(owner) {}
+
+QtRunHost::~QtRunHost() { ClearBusy(); }
+
+void QtRunHost::Prepare(QWidget* dialog) const {
+  if (adopt_) adopt_(dialog);
+}
+
+std::optional<std::string> QtRunHost::ChooseExchangeFile(const std::string& current) {
+  if (dismissed_) return std::nullopt;
+  QFileDialog dialog(owner_, QStringLiteral("Archivo XML"));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  // A typed name that names no file is taken too: the run answers it with "No existe archivo".
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setNameFilter(QStringLiteral("*.xml"));
+  dialog.setDefaultSuffix(QStringLiteral("xml"));
+  if (!current.empty()) {
+    const QFileInfo last(FromUtf8(current));
+    dialog.setDirectory(last.absolutePath());
+    dialog.selectFile(last.fileName());
+  }
+  Prepare(&dialog);
+  ArrowCursorScope arrow;
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return QDir::toNativeSeparators(dialog.selectedFiles().front()).toStdString();
+}
+
+void QtRunHost::ShowMessage(const std::string& text, const std::string& details) {
+  if (dismissed_) return;
+  QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(kApplicationTitle), FromUtf8(text),
+                  QMessageBox::Ok, owner_);
+  if (!details.empty()) box.setDetailedText(FromUtf8(details));
+  Prepare(&box);
+  ArrowCursorScope arrow;
+  box.exec();
+}
+
+std::string QtRunHost::ChooseTemplate(const TemplateChoice& choice) {
+  TPlantillas dialog(choice, owner_);
+  if (dismissed_) {
+    // As if the person closed it at once: the first template stands.
+    dialog.FormActivate();
+    dialog.done(QDialog::Accepted);
+  } else {
+    Prepare(&dialog);
+    ArrowCursorScope arrow;
+    dialog.exec();
+  }
+  return dialog.PlantillaElegida();
+}
+
+void QtRunHost::SetBusy(bool busy) {
+  if (busy) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ++busy_depth_;
+  } else if (busy_depth_ > 0) {
+    QApplication::restoreOverrideCursor();
+    --busy_depth_;
+  }
+}
+
+void QtRunHost::ClearBusy() {
+  while (busy_depth_ > 0) SetBusy(false);
+}
+
+void QtRunHost::ShowError(const std::string& text) {
+  if (dismissed_) return;
+  ShowGeneralError(owner_, text, adopt_);
+}
+
+void QtRunHost::Dismiss() {
+  dismissed_ = true;
+  // Modal windows may stand on one another (a message over the template dialog): close from
+  // the top down.
+  for (int guard = 0; guard < 16; ++guard) {
+    QPointer<QWidget> modal = QApplication::activeModalWidget();
+    if (modal == nullptr) break;
+    modal->close();
+    if (modal != nullptr && modal->isVisible()) modal->hide();
+  }
+}
+
+QString GeneralErrorText(const std::string& text) {
+  QString shown = FromUtf8(text);
+  const std::string bytes = Utf8ToCp1252(text);
+  if (!bytes.empty() && static_cast<unsigned char>(bytes.back()) > '.') shown += '.';
+  return shown;
+}
+
+void ShowGeneralError(QWidget* parent, const std::string& text,
+                      const std::function<void(QWidget*)>& adopt) {
+  QMessageBox box(QMessageBox::Critical, QString::fromLatin1(kApplicationTitle),
+                  GeneralErrorText(text), QMessageBox::Ok, parent);
+  if (adopt) adopt(&box);
+  ArrowCursorScope arrow;
+  box.exec();
+}
+
+}  // namespace tha::app

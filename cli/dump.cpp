@@ -1,0 +1,213 @@
+// horadex-aulexa dump TABLE.DBF [--format csv|json]: any table the dBase layer reads, as UTF-8.
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "formats/dbase.h"
+#include "formats/text_encoding.h"
+
+namespace tha::cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+using dbase::Value;
+
+enum class DumpFormat { kCsv, kJson };
+
+constexpr const char* kDumpUsage = "Uso: horadex-aulexa dump TABLA.DBF [--format csv|json]\n";
+
+// ---- CSV: a header row of field names, then one line per row ----
+
+void WriteCsvCell(std::ostream& out, const std::string& utf8) {
+  if (utf8.find_first_of(",\"\r\n") == std::string::npos) {
+    out << utf8;
+    return;
+  }
+  out << '"';
+  for (char c : utf8) {
+    if (c == '"') out << '"';
+    out << c;
+  }
+  out << '"';
+}
+
+// The value as the cell shows it; numbers and logicals as JSON writes them, blank as empty.
+std::string CellText(const Value& value) {
+  switch (value.kind) {
+    case Value::Kind::kNull:
+      return {};
+    case Value::Kind::kInteger:
+      return std::to_string(value.integer);
+    case Value::Kind::kNumber:
+      return dbase::ValueText(value);
+    case Value::Kind::kLogical:
+      return value.logical ? "true" : "false";
+    default:
+      return Cp1252ToUtf8(value.text);
+  }
+}
+
+void WriteCsv(dbase::Table& table, std::ostream& out) {
+  const std::vector<dbase::FieldInfo>& fields = table.Fields();
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) out << ',';
+    WriteCsvCell(out, Cp1252ToUtf8(fields[i].name));
+  }
+  out << '\n';
+  for (table.First(); !table.Eof(); table.Next()) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      if (i > 0) out << ',';
+      WriteCsvCell(out, CellText(table.GetValue(i)));
+    }
+    out << '\n';
+  }
+}
+
+// ---- JSON: {"fields": [{name, type, length, decimals}...], "rows": [[...]...]} ----
+
+void WriteJsonString(std::ostream& out, const std::string& utf8) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out << '"';
+  for (char c : utf8) {
+    const auto byte = static_cast<unsigned char>(c);
+    switch (c) {
+      case '"': out << "\\\""; break;
+      case '\\': out << "\\\\"; break;
+      case '\n': out << "\\n"; break;
+      case '\r': out << "\\r"; break;
+      case '\t': out << "\\t"; break;
+      default:
+        if (byte < 0x20) {
+          out << "\\u00" << kHex[byte >> 4] << kHex[byte & 0x0F];
+        } else {
+          out << c;
+        }
+    }
+  }
+  out << '"';
+}
+
+void WriteJsonValue(std::ostream& out, const Value& value) {
+  switch (value.kind) {
+    case Value::Kind::kNull:
+      out << "null";
+      break;
+    case Value::Kind::kInteger:
+    case Value::Kind::kNumber: {
+      const std::string number = CellText(value);
+      // JSON has no infinities or NaN.
+      const bool finite = number.find_first_of("ni") == std::string::npos;
+      out << (finite ? number : "null");
+      break;
+    }
+    case Value::Kind::kLogical:
+      out << (value.logical ? "true" : "false");
+      break;
+    default:
+      WriteJsonString(out, Cp1252ToUtf8(value.text));
+      break;
+  }
+}
+
+void WriteJson(dbase::Table& table, std::ostream& out) {
+  const std::vector<dbase::FieldInfo>& fields = table.Fields();
+  out << "{\n  \"fields\": [";
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    out << (i > 0 ? ",\n    " : "\n    ") << "{\"name\": ";
+    WriteJsonString(out, Cp1252ToUtf8(fields[i].name));
+    out << ", \"type\": ";
+    WriteJsonString(out, Cp1252ToUtf8(std::string(1, fields[i].type)));
+    out << ", \"length\": " << fields[i].length << ", \"decimals\": " << fields[i].decimals << "}";
+  }
+  out << (fields.empty() ? "],\n" : "\n  ],\n") << "  \"rows\": [";
+  bool first_row = true;
+  for (table.First(); !table.Eof(); table.Next()) {
+    out << (first_row ? "\n    [" : ",\n    [");
+    first_row = false;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      if (i > 0) out << ", ";
+      WriteJsonValue(out, table.GetValue(i));
+    }
+    out << ']';
+  }
+  out << (first_row ? "]\n}\n" : "\n  ]\n}\n");
+}
+
+fs::path PathFromUtf8(const std::string& utf8) {
+  return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+int UsageError(const std::string& problem) {
+  std::cerr << problem << "\n" << kDumpUsage;
+  return kExitUsage;
+}
+
+}  // namespace
+
+int RunDumpCommand(const std::vector<std::string>& args) {
+  std::optional<std::string> file;
+  DumpFormat format = DumpFormat::kCsv;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string arg = args[i];
+    std::optional<std::string> format_name;
+    if (arg == "--format") {
+      if (i + 1 == args.size()) return UsageError("Falta el valor de --format");
+      format_name = args[++i];
+    } else if (arg.starts_with("--format=")) {
+      format_name = arg.substr(9);
+    } else if (arg.size() > 1 && arg.front() == '-') {
+      return UsageError("Opción desconocida: " + arg);
+    } else if (file) {
+      return UsageError("Sobra el argumento: " + arg);
+    } else {
+      file = arg;
+    }
+    if (format_name) {
+      if (*format_name == "csv") {
+        format = DumpFormat::kCsv;
+      } else if (*format_name == "json") {
+        format = DumpFormat::kJson;
+      } else {
+        return UsageError("Formato desconocido: " + *format_name + " (csv o json)");
+      }
+    }
+  }
+  if (!file) return UsageError("Falta la tabla");
+
+  const fs::path path = PathFromUtf8(*file);
+  fs::path directory = path.parent_path();
+  if (directory.empty()) directory = ".";
+  const std::string name = [&] {
+    const std::u8string text = path.filename().u8string();
+    return std::string(text.begin(), text.end());
+  }();
+  if (!dbase::FindFileIgnoringCase(directory, name)) {
+    std::cerr << "No existe el archivo '" << *file << "'\n";
+    return kExitPrecondition;
+  }
+  try {
+    dbase::Table table(directory, name);
+    table.Open(dbase::OpenMode::kShared);
+    if (format == DumpFormat::kJson) {
+      WriteJson(table, std::cout);
+    } else {
+      WriteCsv(table, std::cout);
+    }
+    std::cout.flush();
+    if (!std::cout) {
+      std::cerr << "No se puede escribir la salida\n";
+      return kExitError;
+    }
+    table.Close();
+  } catch (const std::exception& error) {
+    std::cerr << error.what() << "\n";
+    return kExitError;
+  }
+  return kExitOk;
+}
+
+}  // namespace tha::cli

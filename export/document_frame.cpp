@@ -1,0 +1,61 @@
+#include "export/document_frame.h"
+
+namespace tha {
+
+namespace {
+constexpr const char* kBloqueDatos = "/SERVICIO/BLOQUE_DATOS";
+}  // namespace
+
+std::string AcademicYear(const ExchangeDocument& document, const std::string& file) {
+  const pugi::xml_node block = document.Xml().select_node(kBloqueDatos).node();
+  if (!block) {
+    throw ExchangeError(file + ": no es un documento de intercambio de Aulexa (falta " +
+                        kBloqueDatos + ")");
+  }
+  const pugi::xml_node first = block.first_child();
+  if (!first) {
+    throw ExchangeError(file + ": " + kBloqueDatos +
+                        " está vacío y no indica el año académico");
+  }
+  std::string year = NodeText(first);
+  if (year.size() > 5) year.resize(5);
+  return year;
+}
+
+std::string FechaText(std::time_t when) {
+  char text[32] = {};
+  const std::tm* local = std::localtime(&when);
+  if (local == nullptr || std::strftime(text, sizeof text, "%d/%m/%Y %H:%M:%S", local) == 0) {
+    return {};
+  }
+  return text;
+}
+
+pugi::xml_node BuildDocumentFrame(ExchangeDocument& document, const std::string& academic_year,
+                                  std::size_t teachers, const std::string& fecha) {
+  pugi::xml_document& xml = document.Xml();
+  xml.remove_child(xml.document_element());
+
+  pugi::xml_node servicio = xml.append_child("SERVICIO");
+  servicio.append_attribute("modulo") = "HORARIOS";
+  servicio.append_attribute("tipo") = "I";
+  servicio.append_attribute("autor") = "HORARIOS";
+  servicio.append_attribute("fecha") = fecha.c_str();
+
+  pugi::xml_node block = servicio.append_child("BLOQUE_DATOS");
+
+  pugi::xml_node anno = block.append_child("grupo_datos");
+  anno.append_attribute("seq") = "ANNO_ACADEMICO";
+  pugi::xml_node c_anno = anno.append_child("dato");
+  c_anno.append_attribute("nombre_dato") = "C_ANNO";
+  if (!academic_year.empty()) {
+    c_anno.append_child(pugi::node_pcdata).set_value(ToXmlText(academic_year).c_str());
+  }
+
+  pugi::xml_node horarios = block.append_child("grupo_datos");
+  horarios.append_attribute("seq") = "HORARIOS_REGULARES";
+  horarios.append_attribute("registros") = std::to_string(teachers).c_str();
+  return horarios;
+}
+
+}  // namespace tha

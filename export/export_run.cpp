@@ -1,0 +1,182 @@
+#include "export/export_run.h"
+
+#include <array>
+#include <ctime>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+#include "export/document_frame.h"
+#include "export/transformar_horarios.h"
+#include "formats/dbase.h"
+#include "formats/exchange_document.h"
+#include "formats/file_system.h"
+#include "formats/text_encoding.h"
+#include "formats/working_tables.h"
+
+namespace tha {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kNoExisteArchivo = "No existe archivo";
+constexpr const char* kPeriodosNoEncontrado =
+    "ATENCIÓN - PERIODOS.DBF No encontrado - Importe de nuevo XML de AULEXA.";
+constexpr const char* kProcesoFinalizado = "Proceso finalizado";
+
+// The import takes the same lock: one run at a time per working directory, across processes too.
+constexpr const char* kLockFile = ".horadex-aulexa.lock";
+
+fs::path PathFromUtf8(const std::string& utf8) {
+  return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string Utf8FromPath(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+bool IsExistingFile(const fs::path& path) {
+  std::error_code ignored;
+  return !path.empty() && fs::is_regular_file(path, ignored);
+}
+
+files::DirectoryLock LockWorkingDirectory(const fs::path& directory) {
+  std::error_code ignored;
+  if (!fs::is_directory(directory, ignored)) {
+    throw std::runtime_error("No existe el directorio de trabajo '" + files::PathText(directory) +
+                             "'.");
+  }
+  std::optional<files::DirectoryLock> lock = files::DirectoryLock::TryAcquire(directory, kLockFile);
+  if (!lock) {
+    throw std::runtime_error("Otra conversión está trabajando en el directorio de trabajo '" +
+                             files::PathText(directory) + "'. Espere a que termine.");
+  }
+  return std::move(*lock);
+}
+
+dbase::Table ComponentTable(const fs::path& directory, const tables::Component& component) {
+  return dbase::Table(directory, std::string(component.file), std::string(component.name));
+}
+
+// The main window's eight components in the order the run opens and closes them. Whatever ends
+// the run, destruction releases every table that was opened.
+struct ExportTables {
+  explicit ExportTables(const fs::path& directory)
+      : soluc(ComponentTable(directory, tables::kSoluc)),
+        grupos(ComponentTable(directory, tables::kGrupos)),
+        cursos(ComponentTable(directory, tables::kCursos)),
+        profesor(ComponentTable(directory, tables::kProfesor)),
+        aulas(ComponentTable(directory, tables::kAulas)),
+        nomasg(ComponentTable(directory, tables::kNomAsg)),
+        tramos(ComponentTable(directory, tables::kTramos)),
+        asig(ComponentTable(directory, tables::kAsig)) {}
+
+  void OpenAll() {
+    for (dbase::Table* table : InOrder()) table->Open(dbase::OpenMode::kExclusive);
+  }
+  void CloseAll() {
+    for (dbase::Table* table : InOrder()) table->Close();
+  }
+
+  dbase::Table soluc, grupos, cursos, profesor, aulas, nomasg, tramos, asig;
+
+ private:
+  std::array<dbase::Table*, 8> InOrder() {
+    return {&soluc, &grupos, &cursos, &profesor, &aulas, &nomasg, &tramos, &asig};
+  }
+};
+
+struct PeriodDates {
+  std::string inicio;
+  std::string fin;
+};
+
+// The first PERIODOS row's dates, both empty when the table has no rows.
+PeriodDates ReadPeriodDates(const fs::path& directory) {
+  dbase::Table periodos(directory, "PERIODOS.DBF");
+  periodos.Open(dbase::OpenMode::kShared);
+  periodos.First();
+  PeriodDates dates;
+  if (!periodos.Eof()) {
+    dates.inicio = periodos.AsText("FECINI");
+    dates.fin = periodos.AsText("FECFIN");
+  }
+  return dates;
+}
+
+void RefuseInputAsOutput(const fs::path& input, const fs::path& output) {
+  std::error_code ignored;
+  if (fs::equivalent(input, output, ignored)) {
+    throw ExchangeError(Utf8FromPath(output) +
+                        ": la salida no puede ser el propio archivo de entrada");
+  }
+}
+
+}  // namespace
+
+fs::path DefaultOutputPath(const fs::path& input) {
+  return input.parent_path() / (u8"ResultadoHoradex" + input.filename().u8string());
+}
+
+std::string ExportReport::Text() const {
+  std::string text = "Archivo escrito: " + Utf8FromPath(output) + "\n";
+  text += "Profesores: " + std::to_string(teachers) + "\n";
+  text += "Actividades escritas: " + std::to_string(activities) + "\n";
+  if (warnings.empty()) {
+    text += "Sin avisos.\n";
+  } else {
+    text += "Avisos (" + std::to_string(warnings.size()) + "):\n";
+    for (const std::string& warning : warnings) text += "  - " + warning + "\n";
+  }
+  return text;
+}
+
+RunOutcome RunExport(RunContext& context, RunHost& host, ExportReport* report,
+                     const ExportOptions& options) {
+  if (auto chosen = host.ChooseExchangeFile(context.archivo_xml)) context.archivo_xml = *chosen;
+  const fs::path input = PathFromUtf8(context.archivo_xml);
+  if (!IsExistingFile(input)) {
+    host.ShowMessage(kNoExisteArchivo);
+    return RunOutcome::kFileMissing;
+  }
+
+  ExportReport own_report;
+  ExportReport& result = report != nullptr ? *report : own_report;
+  result = ExportReport{};
+  result.output = options.output.value_or(DefaultOutputPath(input));
+  RefuseInputAsOutput(input, result.output);
+
+  {
+    BusyScope busy(host);
+    const fs::path& directory = context.working_directory;
+    const files::DirectoryLock lock = LockWorkingDirectory(directory);
+    ExportTables tables(directory);
+    tables.OpenAll();
+
+    ExchangeDocument document = ExchangeDocument::Load(input);
+    const std::string academic_year = AcademicYear(document, context.archivo_xml);
+
+    if (!dbase::FindFileIgnoringCase(directory, "PERIODOS.DBF")) {
+      host.ShowMessage(kPeriodosNoEncontrado);
+      return RunOutcome::kStopped;
+    }
+    const PeriodDates dates = ReadPeriodDates(directory);
+
+    pugi::xml_node horarios = BuildDocumentFrame(
+        document, academic_year, tables.profesor.RecordCount(), FechaText(std::time(nullptr)));
+    HorariosTables horarios_tables{tables.soluc,  tables.grupos, tables.profesor, tables.aulas,
+                                   tables.nomasg, tables.tramos, tables.asig};
+    TransformarHorarios(horarios_tables, horarios, dates.inicio, dates.fin, result);
+    tables.CloseAll();
+
+    document.Save(result.output);
+  }
+
+  host.ShowMessage(kProcesoFinalizado, result.Text());
+  return RunOutcome::kCompleted;
+}
+
+}  // namespace tha

@@ -1,0 +1,35 @@
+// The export run: the solved timetable becomes a new exchange file for the platform.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "formats/run_host.h"
+
+namespace tha {
+
+struct ExportOptions {
+  // By default "ResultadoHoradex" followed by the input's file name, in the input's directory.
+  std::optional<std::filesystem::path> output;
+};
+
+struct ExportReport {
+  std::filesystem::path output;
+  std::size_t teachers = 0;
+  std::size_t activities = 0;
+  std::vector<std::string> warnings;  // UTF-8, one line each
+  std::string Text() const;           // UTF-8, for a person
+};
+
+// The whole run, from the file dialog to "Proceso finalizado". Errors are thrown with their own
+// text (UTF-8); the tables are released and nothing is written.
+RunOutcome RunExport(RunContext& context, RunHost& host, ExportReport* report = nullptr,
+                     const ExportOptions& options = {});
+
+// "ResultadoHoradex" followed by the input's file name, in the input's directory.
+std::filesystem::path DefaultOutputPath(const std::filesystem::path& input);
+
+}  // namespace tha

@@ -1,0 +1,38 @@
+// The body of the export: one group per teacher with one activity group per lesson that has a day.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <pugixml.hpp>
+
+#include "export/export_run.h"
+#include "formats/dbase.h"
+
+namespace tha {
+
+// The run's open tables that the teacher timetables read.
+struct HorariosTables {
+  dbase::Table& soluc;
+  dbase::Table& grupos;
+  dbase::Table& profesor;
+  dbase::Table& aulas;
+  dbase::Table& nomasg;
+  dbase::Table& tramos;
+  dbase::Table& asig;
+};
+
+// Appends to `horarios_regulares` one "HORARIO_REGULAR_PROFESOR_n" group per PROFT row, in record
+// order, each with its lessons from SOLUC. The period dates are Windows-1252. Counts and warnings
+// go into `report`. Fails with the table layer's error when a table lacks a field it reads, and
+// with a ConversionError for a clock or a number that does not convert; the tables are only read.
+void TransformarHorarios(HorariosTables& tables, pugi::xml_node horarios_regulares,
+                         const std::string& fecha_inicio, const std::string& fecha_fin,
+                         ExportReport& report);
+
+// Minutes since midnight of a clock text such as "08:30", as decimal text: a text shorter than five
+// characters gets one "0" in front, then the first two characters are the hours and the last two
+// the minutes. "" gives "0". Throws dbase::ConversionError when either pair is not a number.
+std::string ClockToMinutes(std::string_view clock);
+
+}  // namespace tha

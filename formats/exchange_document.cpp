@@ -1,0 +1,792 @@
+#include "formats/exchange_document.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <vector>
+
+#include "formats/file_system.h"
+#include "formats/text_encoding.h"
+
+namespace tha {
+namespace {
+
+// The declaration and the top-level comments and processing instructions are kept so that a save
+// writes them back; DOCTYPE nodes are kept only to be refused. As a fragment, pugixml keeps text
+// outside the root instead of dropping it, so that it can be refused too.
+constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_declaration |
+                                   pugi::parse_doctype | pugi::parse_comments | pugi::parse_pi |
+                                   pugi::parse_fragment;
+
+std::string Quoted(std::string_view name) { return "'" + std::string(name) + "'"; }
+
+std::string HexCodePoint(char32_t code_point) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string hex;
+  for (int shift = code_point > 0xFFFF ? 20 : 12; shift >= 0; shift -= 4) {
+    hex += kDigits[(code_point >> shift) & 0xF];
+  }
+  return "U+" + hex;
+}
+
+struct TextPosition {
+  std::size_t line = 1;
+  std::size_t column = 1;
+};
+
+// Line and column (in characters, from 1) of a byte offset of UTF-8 text.
+TextPosition Locate(std::string_view text, std::size_t offset) {
+  TextPosition position;
+  offset = std::min(offset, text.size());
+  for (std::size_t i = 0; i < offset; ++i) {
+    const char c = text[i];
+    if (c == '\n' || (c == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) {
+      ++position.line;
+      position.column = 1;
+    } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+      ++position.column;
+    }
+  }
+  return position;
+}
+
+std::string Where(std::string_view text, std::size_t offset) {
+  const TextPosition position = Locate(text, offset);
+  return "(línea " + std::to_string(position.line) + ", columna " +
+         std::to_string(position.column) + ")";
+}
+
+[[noreturn]] void ThrowNotWellFormed(std::string_view name, std::string_view what,
+                                     std::string_view text, std::size_t offset) {
+  throw ExchangeError("El archivo " + Quoted(name) + " no es un XML bien formado: " +
+                      std::string(what) + " " + Where(text, offset) + ".");
+}
+
+const char* DescribeParseStatus(pugi::xml_parse_status status) {
+  switch (status) {
+    case pugi::status_out_of_memory: return "no hay memoria suficiente para leerlo";
+    case pugi::status_unrecognized_tag: return "etiqueta no reconocida";
+    case pugi::status_bad_pi: return "declaración XML o instrucción de proceso mal formada";
+    case pugi::status_bad_comment: return "comentario mal formado";
+    case pugi::status_bad_cdata: return "sección CDATA mal formada";
+    case pugi::status_bad_doctype: return "declaración de tipo de documento mal formada";
+    case pugi::status_bad_pcdata: return "texto mal formado";
+    case pugi::status_bad_start_element: return "etiqueta de apertura mal formada";
+    case pugi::status_bad_attribute: return "atributo mal formado";
+    case pugi::status_bad_end_element: return "etiqueta de cierre mal formada";
+    case pugi::status_end_element_mismatch:
+      return "una etiqueta de cierre no corresponde a la de apertura, o falta";
+    case pugi::status_no_document_element: return "falta el elemento raíz";
+    default: return "error interno del analizador XML";
+  }
+}
+
+// Code points XML 1.0 allows in a document.
+bool IsXmlChar(char32_t c) {
+  return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+         (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Input encodings
+
+enum class InputForm { kUtf8, kUtf16LE, kUtf16BE, kLatin1, kWindows1252 };
+
+bool EqualsAsciiIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return FoldCase(static_cast<unsigned char>(x)) ==
+                  FoldCase(static_cast<unsigned char>(y));
+         });
+}
+
+bool IsOneOf(std::string_view name, std::initializer_list<std::string_view> names) {
+  return std::any_of(names.begin(), names.end(),
+                     [&](std::string_view known) { return EqualsAsciiIgnoringCase(name, known); });
+}
+
+// The encoding a declaration names, when it is one we read and write.
+std::optional<XmlEncoding> KnownEncoding(std::string_view name) {
+  if (IsOneOf(name, {"UTF-8", "UTF8"})) return XmlEncoding::kUtf8;
+  if (IsOneOf(name, {"UTF-16", "UTF16", "UTF-16LE"})) return XmlEncoding::kUtf16LE;
+  if (IsOneOf(name, {"UTF-16BE"})) return XmlEncoding::kUtf16BE;
+  if (IsOneOf(name, {"ISO-8859-1", "ISO8859-1", "ISO_8859-1", "LATIN1", "LATIN-1", "L1",
+                     "ISO-IR-100", "CP819", "IBM819"})) {
+    return XmlEncoding::kLatin1;
+  }
+  if (IsOneOf(name, {"WINDOWS-1252", "CP1252", "X-CP1252"})) return XmlEncoding::kWindows1252;
+  return std::nullopt;
+}
+
+const char* EncodingName(InputForm form) {
+  switch (form) {
+    case InputForm::kUtf8: return "UTF-8";
+    case InputForm::kUtf16LE:
+    case InputForm::kUtf16BE: return "UTF-16";
+    case InputForm::kLatin1: return "ISO-8859-1";
+    case InputForm::kWindows1252: return "windows-1252";
+  }
+  return "";
+}
+
+bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The encoding named by the XML declaration at the start of ASCII-compatible text: empty when
+// there is no declaration or it names none; nullopt when the declaration is malformed.
+std::optional<std::string> DeclaredEncodingName(std::string_view text) {
+  if (text.size() < 6 || text.substr(0, 5) != "<?xml" || !IsXmlSpace(text[5])) return "";
+  std::string encoding;
+  std::size_t i = 5;
+  const auto skip_space = [&] {
+    while (i < text.size() && IsXmlSpace(text[i])) ++i;
+  };
+  for (;;) {
+    skip_space();
+    if (text.substr(i, 2) == "?>") return encoding;
+    const std::size_t name_start = i;
+    while (i < text.size() && (std::isalnum(static_cast<unsigned char>(text[i])) ||
+                               text[i] == '_' || text[i] == '-' || text[i] == '.')) {
+      ++i;
+    }
+    const std::string_view name = text.substr(name_start, i - name_start);
+    skip_space();
+    if (name.empty() || i >= text.size() || text[i] != '=') return std::nullopt;
+    ++i;
+    skip_space();
+    if (i >= text.size() || (text[i] != '"' && text[i] != '\'')) return std::nullopt;
+    const char quote = text[i++];
+    const std::size_t value_end = text.find(quote, i);
+    if (value_end == std::string_view::npos) return std::nullopt;
+    if (name == "encoding") encoding = std::string(text.substr(i, value_end - i));
+    i = value_end + 1;
+  }
+}
+
+// Turns the file's bytes into the UTF-8 text pugixml parses, refusing bytes that are not valid in
+// the file's encoding and characters that XML does not allow.
+class InputDecoder {
+ public:
+  InputDecoder(std::string_view name, std::string_view bytes) : name_(name), bytes_(bytes) {}
+
+  std::string Decode(InputForm form, std::size_t start) {
+    start_ = start;
+    std::string_view body = bytes_.substr(start);
+    switch (form) {
+      case InputForm::kUtf8: return DecodeUtf8Body(body);
+      case InputForm::kUtf16LE: return DecodeUtf16Body(body, false);
+      case InputForm::kUtf16BE: return DecodeUtf16Body(body, true);
+      case InputForm::kLatin1:
+      case InputForm::kWindows1252: return DecodeEightBitBody(body, form);
+    }
+    return {};
+  }
+
+ private:
+  void CheckChar(char32_t code_point, std::string_view text_so_far) const {
+    if (!IsXmlChar(code_point)) {
+      ThrowNotWellFormed(name_,
+                         "contiene un carácter no permitido (" + HexCodePoint(code_point) + ")",
+                         text_so_far, text_so_far.size());
+    }
+  }
+
+  [[noreturn]] void ThrowInvalidBytes(InputForm form, std::size_t body_offset,
+                                      std::string_view text_so_far) const {
+    throw ExchangeError("El archivo " + Quoted(name_) +
+                        " contiene bytes no válidos para la codificación " + EncodingName(form) +
+                        " en el byte " + std::to_string(start_ + body_offset) + " " +
+                        Where(text_so_far, text_so_far.size()) + ".");
+  }
+
+  std::string DecodeUtf8Body(std::string_view body) const {
+    std::size_t pos = 0;
+    while (pos < body.size()) {
+      const auto byte = static_cast<unsigned char>(body[pos]);
+      if (byte >= 0x20 && byte < 0x80) {
+        ++pos;
+        continue;
+      }
+      const std::size_t char_start = pos;
+      const char32_t code_point = DecodeUtf8(body, pos);
+      if (code_point == kInvalidCodePoint) {
+        ThrowInvalidBytes(InputForm::kUtf8, char_start, body.substr(0, char_start));
+      }
+      if (code_point < 0x20 || code_point >= 0xD800) {
+        CheckChar(code_point, body.substr(0, char_start));
+      }
+    }
+    return std::string(body);
+  }
+
+  std::string DecodeEightBitBody(std::string_view body, InputForm form) const {
+    std::string text;
+    text.reserve(body.size() + body.size() / 8);
+    for (const char byte : body) {
+      const auto value = static_cast<unsigned char>(byte);
+      const char32_t code_point =
+          form == InputForm::kLatin1 ? char32_t{value} : Cp1252ToCodePoint(value);
+      CheckChar(code_point, text);
+      AppendUtf8(text, code_point);
+    }
+    return text;
+  }
+
+  std::string DecodeUtf16Body(std::string_view body, bool big_endian) const {
+    const InputForm form = big_endian ? InputForm::kUtf16BE : InputForm::kUtf16LE;
+    const auto unit_at = [&](std::size_t i) -> char32_t {
+      const auto first = static_cast<unsigned char>(body[i]);
+      const auto second = static_cast<unsigned char>(body[i + 1]);
+      return big_endian ? (first << 8) | second : (second << 8) | first;
+    };
+    std::string text;
+    text.reserve(body.size() / 2);
+    std::size_t i = 0;
+    while (i + 1 < body.size()) {
+      char32_t code_point = unit_at(i);
+      std::size_t length = 2;
+      if (code_point >= 0xD800 && code_point <= 0xDBFF && i + 3 < body.size()) {
+        const char32_t low = unit_at(i + 2);
+        if (low >= 0xDC00 && low <= 0xDFFF) {
+          code_point = 0x10000 + ((code_point - 0xD800) << 10) + (low - 0xDC00);
+          length = 4;
+        }
+      }
+      if (code_point >= 0xD800 && code_point <= 0xDFFF) ThrowInvalidBytes(form, i, text);
+      CheckChar(code_point, text);
+      AppendUtf8(text, code_point);
+      i += length;
+    }
+    if (i < body.size()) ThrowInvalidBytes(form, i, text);
+    return text;
+  }
+
+  std::string_view name_;
+  std::string_view bytes_;
+  std::size_t start_ = 0;
+};
+
+struct DecodedInput {
+  std::string text;  // UTF-8, without a byte order mark
+  XmlEncoding save_encoding = XmlEncoding::kUtf8;
+};
+
+bool StartsWith(std::string_view bytes, std::string_view prefix) {
+  return bytes.substr(0, prefix.size()) == prefix;
+}
+
+// The byte order mark (or, for UTF-16 without one, the first characters) decides how the bytes
+// are read; without either, the declaration does. The declaration alone decides how a save writes.
+DecodedInput DecodeInput(std::string_view bytes, const std::string& name) {
+  using namespace std::string_view_literals;
+  if (StartsWith(bytes, "\xFF\xFE\0\0"sv) || StartsWith(bytes, "\0\0\xFE\xFF"sv)) {
+    throw ExchangeError("El archivo " + Quoted(name) +
+                        " está en UTF-32, una codificación que no se admite (se admiten UTF-8, "
+                        "UTF-16, ISO-8859-1 y windows-1252).");
+  }
+  std::optional<InputForm> form;
+  std::size_t start = 0;
+  if (StartsWith(bytes, "\xEF\xBB\xBF"sv)) {
+    form = InputForm::kUtf8, start = 3;
+  } else if (StartsWith(bytes, "\xFF\xFE"sv)) {
+    form = InputForm::kUtf16LE, start = 2;
+  } else if (StartsWith(bytes, "\xFE\xFF"sv)) {
+    form = InputForm::kUtf16BE, start = 2;
+  } else if (StartsWith(bytes, "<\0?\0"sv)) {
+    form = InputForm::kUtf16LE;
+  } else if (StartsWith(bytes, "\0<\0?"sv)) {
+    form = InputForm::kUtf16BE;
+  }
+
+  InputDecoder decoder(name, bytes);
+  DecodedInput decoded;
+  std::optional<std::string> declared;
+  if (form) {
+    decoded.text = decoder.Decode(*form, start);
+    declared = DeclaredEncodingName(decoded.text);
+  } else {
+    declared = DeclaredEncodingName(bytes);
+  }
+  if (!declared) {
+    ThrowNotWellFormed(name, "la declaración XML está mal formada", decoded.text, 0);
+  }
+
+  std::optional<XmlEncoding> encoding = XmlEncoding::kUtf8;
+  if (!declared->empty()) {
+    encoding = KnownEncoding(*declared);
+    if (!encoding) {
+      throw ExchangeError("El archivo " + Quoted(name) + " declara la codificación " +
+                          Quoted(*declared) +
+                          ", que no se admite (se admiten UTF-8, UTF-16, ISO-8859-1 y "
+                          "windows-1252).");
+    }
+  }
+  // A plain "UTF-16" is written back in the byte order it was read in.
+  if (form == InputForm::kUtf16BE && IsOneOf(*declared, {"UTF-16", "UTF16"})) {
+    encoding = XmlEncoding::kUtf16BE;
+  }
+  decoded.save_encoding = *encoding;
+
+  if (!form) {
+    switch (*encoding) {
+      case XmlEncoding::kUtf8: form = InputForm::kUtf8; break;
+      case XmlEncoding::kLatin1: form = InputForm::kLatin1; break;
+      case XmlEncoding::kWindows1252: form = InputForm::kWindows1252; break;
+      case XmlEncoding::kUtf16LE:
+      case XmlEncoding::kUtf16BE:
+        throw ExchangeError("El archivo " + Quoted(name) + " declara la codificación " +
+                            Quoted(*declared) + " pero no está escrito en UTF-16.");
+    }
+    decoded.text = decoder.Decode(*form, 0);
+  }
+  return decoded;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Checks pugixml leaves to us
+
+// One root element, nothing but comments and processing instructions around it, the declaration
+// only at the very start, and no DOCTYPE: the platform's files carry none, and nothing in one is
+// ever fetched or expanded.
+void CheckTopLevel(const pugi::xml_document& xml, const std::string& name, std::string_view text) {
+  bool has_root = false;
+  bool first = true;
+  for (const pugi::xml_node node : xml.children()) {
+    const auto offset = static_cast<std::size_t>(std::max<std::ptrdiff_t>(node.offset_debug(), 0));
+    switch (node.type()) {
+      case pugi::node_declaration:
+        // offset_debug points at the name, two characters after "<?".
+        if (!first || offset != 2) {
+          ThrowNotWellFormed(name, "la declaración XML solo puede ir al principio del archivo",
+                             text, offset >= 2 ? offset - 2 : 0);
+        }
+        break;
+      case pugi::node_doctype:
+        throw ExchangeError("El archivo " + Quoted(name) +
+                            " contiene una declaración de tipo de documento (DOCTYPE), que no se "
+                            "admite " +
+                            Where(text, text.rfind("<!DOCTYPE", offset)) + ".");
+      case pugi::node_element:
+        if (has_root) ThrowNotWellFormed(name, "tiene más de un elemento raíz", text, offset);
+        has_root = true;
+        break;
+      case pugi::node_pcdata:
+      case pugi::node_cdata:
+        ThrowNotWellFormed(name, "hay texto fuera del elemento raíz", text, offset);
+      default: break;
+    }
+    first = false;
+  }
+  if (!has_root) ThrowNotWellFormed(name, "falta el elemento raíz", text, text.size());
+}
+
+bool IsDigit(char c, bool hex) {
+  return (c >= '0' && c <= '9') || (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
+}
+
+// pugixml decodes the five predefined entities and character references and leaves anything else
+// beginning with '&' as literal text; XML calls that an error, and so do we.
+void CheckReference(std::string_view text, std::size_t amp, const std::string& name) {
+  const std::size_t semicolon = text.find(';', amp);
+  const std::string_view body = semicolon == std::string_view::npos || semicolon - amp > 64
+                                    ? std::string_view()
+                                    : text.substr(amp + 1, semicolon - amp - 1);
+  if (body == "lt" || body == "gt" || body == "amp" || body == "apos" || body == "quot") return;
+  const std::string reference = "'&" + std::string(body) + ";'";
+  if (!body.empty() && body[0] == '#') {
+    const bool hex = body.size() > 1 && body[1] == 'x';
+    const std::string_view digits = body.substr(hex ? 2 : 1);
+    char32_t value = 0;
+    bool valid = !digits.empty();
+    for (const char c : digits) {
+      if (!IsDigit(c, hex)) valid = false;
+      if (!valid) break;
+      const char32_t digit = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+      value = std::min<char32_t>(value * (hex ? 16 : 10) + digit, 0x110000);
+    }
+    if (valid && IsXmlChar(value)) return;
+    ThrowNotWellFormed(name, "la referencia de carácter " + reference + " no es válida", text, amp);
+  }
+  const bool is_name = !body.empty() && std::all_of(body.begin(), body.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.' ||
+           c == ':' || static_cast<unsigned char>(c) >= 0x80;
+  });
+  if (is_name) {
+    ThrowNotWellFormed(name, "hace referencia a la entidad no declarada " + reference, text, amp);
+  }
+  ThrowNotWellFormed(name, "tiene un '&' que no empieza ninguna referencia", text, amp);
+}
+
+// Walks the markup of a document pugixml accepted, checking every reference in text and attribute
+// values, and refusing '<' inside an attribute value, which pugixml lets through.
+void CheckReferencesAndValues(std::string_view text, const std::string& name) {
+  const auto skip_to = [&](std::size_t from, std::string_view end) {
+    const std::size_t found = text.find(end, from);
+    return found == std::string_view::npos ? text.size() : found + end.size();
+  };
+  bool in_tag = false;
+  char quote = 0;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (c == '&' && (quote != 0 || !in_tag)) {
+      CheckReference(text, i, name);
+    } else if (quote != 0) {
+      if (c == quote) quote = 0;
+      if (c == '<') ThrowNotWellFormed(name, "un valor de atributo contiene '<'", text, i);
+    } else if (in_tag) {
+      if (c == '"' || c == '\'') quote = c;
+      if (c == '>') in_tag = false;
+    } else if (c == '<') {
+      const std::string_view rest = text.substr(i);
+      if (StartsWith(rest, "<!--")) {
+        i = skip_to(i + 4, "-->");
+        continue;
+      }
+      if (StartsWith(rest, "<![CDATA[")) {
+        i = skip_to(i + 9, "]]>");
+        continue;
+      }
+      if (StartsWith(rest, "<?")) {
+        i = skip_to(i + 2, "?>");
+        continue;
+      }
+      in_tag = true;
+    }
+    ++i;
+  }
+}
+
+// Pre-order walk of the nodes under `root`, without recursion: the depth of a file is not ours to
+// choose.
+template <typename Visit>
+void ForEachDescendant(pugi::xml_node root, Visit visit) {
+  pugi::xml_node node = root.first_child();
+  while (node) {
+    visit(node);
+    if (node.first_child()) {
+      node = node.first_child();
+      continue;
+    }
+    while (node != root && !node.next_sibling()) node = node.parent();
+    node = node == root ? pugi::xml_node() : node.next_sibling();
+  }
+}
+
+void CheckUniqueAttributes(const pugi::xml_document& xml, const std::string& name,
+                           std::string_view text) {
+  std::vector<std::string_view> names;
+  ForEachDescendant(xml, [&](pugi::xml_node node) {
+    if (node.type() != pugi::node_element || !node.first_attribute() ||
+        !node.first_attribute().next_attribute()) {
+      return;
+    }
+    names.clear();
+    for (const pugi::xml_attribute attribute : node.attributes()) names.push_back(attribute.name());
+    std::sort(names.begin(), names.end());
+    const auto twice = std::adjacent_find(names.begin(), names.end());
+    if (twice != names.end()) {
+      ThrowNotWellFormed(
+          name, "el atributo " + Quoted(*twice) + " aparece dos veces", text,
+          static_cast<std::size_t>(std::max<std::ptrdiff_t>(node.offset_debug(), 0)));
+    }
+  });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Text of nodes
+
+std::string Utf8Text(pugi::xml_node node) {
+  switch (node.type()) {
+    case pugi::node_pcdata:
+    case pugi::node_cdata:
+    case pugi::node_comment:
+    case pugi::node_pi: return node.value();
+    default: break;
+  }
+  std::string text;
+  ForEachDescendant(node, [&](pugi::xml_node descendant) {
+    if (descendant.type() == pugi::node_pcdata || descendant.type() == pugi::node_cdata) {
+      text += descendant.value();
+    }
+  });
+  return text;
+}
+
+const pugi::xpath_query& CompiledQuery(std::string_view path) {
+  static std::mutex mutex;
+  static std::map<std::string, std::unique_ptr<pugi::xpath_query>, std::less<>> cache;
+  const std::lock_guard lock(mutex);
+  auto found = cache.find(path);
+  if (found == cache.end()) {
+    std::string key(path);
+    const auto invalid = [&](std::string_view why) {
+      return ExchangeError("La ruta de sección " + Quoted(key) +
+                           " no es válida: " + std::string(why) + ".");
+    };
+    std::unique_ptr<pugi::xpath_query> query;
+    try {
+      query = std::make_unique<pugi::xpath_query>(key.c_str());
+    } catch (const pugi::xpath_exception& error) {
+      throw invalid(error.what());
+    }
+    if (!query->result()) throw invalid(query->result().description());
+    if (query->return_type() != pugi::xpath_type_node_set) throw invalid("no selecciona nodos");
+    found = cache.emplace(std::move(key), std::move(query)).first;
+  }
+  return *found->second;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Output encodings
+
+class StringWriter final : public pugi::xml_writer {
+ public:
+  explicit StringWriter(std::string& out) : out_(out) {}
+  void write(const void* data, std::size_t size) override {
+    out_.append(static_cast<const char*>(data), size);
+  }
+
+ private:
+  std::string& out_;
+};
+
+[[noreturn]] void ThrowBadTreeText(std::size_t offset) {
+  throw ExchangeError("El documento contiene texto que no es UTF-8 válido (byte " +
+                      std::to_string(offset) + " de su forma escrita).");
+}
+
+// The end of the run of ASCII bytes from `pos`, eight bytes at a time: the written document is
+// mostly ASCII and may be a hundred megabytes.
+std::size_t SkipAscii(std::string_view text, std::size_t pos) {
+  for (std::uint64_t word = 0; pos + 8 <= text.size(); pos += 8) {
+    std::memcpy(&word, text.data() + pos, 8);
+    if (word & 0x8080808080808080u) break;
+  }
+  while (pos < text.size() && static_cast<unsigned char>(text[pos]) < 0x80) ++pos;
+  return pos;
+}
+
+void CheckUtf8(std::string_view text) {
+  for (std::size_t pos = SkipAscii(text, 0); pos < text.size(); pos = SkipAscii(text, pos)) {
+    const std::size_t start = pos;
+    if (DecodeUtf8(text, pos) == kInvalidCodePoint) ThrowBadTreeText(start);
+  }
+}
+
+std::string ToUtf16(std::string_view text, bool big_endian) {
+  std::string out;
+  out.reserve(2 + text.size() * 2);
+  const auto put = [&](char32_t unit) {
+    const char high = static_cast<char>(unit >> 8);
+    const char low = static_cast<char>(unit & 0xFF);
+    out += big_endian ? high : low;
+    out += big_endian ? low : high;
+  };
+  put(0xFEFF);
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t start = pos;
+    const char32_t code_point = DecodeUtf8(text, pos);
+    if (code_point == kInvalidCodePoint) ThrowBadTreeText(start);
+    if (code_point >= 0x10000) {
+      put(0xD800 + ((code_point - 0x10000) >> 10));
+      put(0xDC00 + ((code_point - 0x10000) & 0x3FF));
+    } else {
+      put(code_point);
+    }
+  }
+  return out;
+}
+
+// Rewrites pugixml's UTF-8 output where it cannot stand as it is: a carriage return in text, which
+// pugixml writes raw and a reader would turn into a line feed, becomes a character reference; so
+// does, in an 8-bit encoding, a character the encoding lacks. XML allows references only in text
+// and attribute values; elsewhere (names, comments, CDATA, processing instructions) such a
+// character cannot be written at all.
+std::string RewriteOutput(std::string_view text, XmlEncoding encoding) {
+  enum class Context { kText, kTag, kAttribute, kComment, kCData, kInstruction };
+  Context context = Context::kText;
+  char quote = 0;
+  std::string out;
+  out.reserve(text.size());
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const char c = text[pos];
+    if (static_cast<unsigned char>(c) < 0x80) {
+      const std::string_view rest = text.substr(pos);
+      std::size_t length = 1;
+      switch (context) {
+        case Context::kText:
+          if (c == '\r') {
+            out += "&#13;";
+            ++pos;
+            continue;
+          }
+          if (c != '<') break;
+          if (StartsWith(rest, "<!--")) {
+            context = Context::kComment, length = 4;
+          } else if (StartsWith(rest, "<![CDATA[")) {
+            context = Context::kCData, length = 9;
+          } else if (StartsWith(rest, "<?")) {
+            context = Context::kInstruction, length = 2;
+          } else {
+            context = Context::kTag;
+          }
+          break;
+        case Context::kTag:
+          if (c == '"' || c == '\'') context = Context::kAttribute, quote = c;
+          if (c == '>') context = Context::kText;
+          break;
+        case Context::kAttribute:
+          if (c == quote) context = Context::kTag;
+          break;
+        case Context::kComment:
+          if (StartsWith(rest, "-->")) context = Context::kText, length = 3;
+          break;
+        case Context::kCData:
+          if (StartsWith(rest, "]]>")) context = Context::kText, length = 3;
+          break;
+        case Context::kInstruction:
+          if (StartsWith(rest, "?>")) context = Context::kText, length = 2;
+          break;
+      }
+      out.append(rest.substr(0, length));
+      pos += length;
+      continue;
+    }
+    const std::size_t start = pos;
+    const char32_t code_point = DecodeUtf8(text, pos);
+    if (code_point == kInvalidCodePoint) ThrowBadTreeText(start);
+    int byte = -1;
+    switch (encoding) {
+      case XmlEncoding::kLatin1:
+        byte = code_point <= 0xFF ? static_cast<int>(code_point) : -1;
+        break;
+      case XmlEncoding::kWindows1252: byte = CodePointToCp1252(code_point); break;
+      default: out.append(text.substr(start, pos - start)); continue;
+    }
+    if (byte >= 0) {
+      out += static_cast<char>(byte);
+    } else if (context == Context::kText || context == Context::kAttribute) {
+      out += "&#" + std::to_string(static_cast<std::uint32_t>(code_point)) + ";";
+    } else {
+      throw ExchangeError(std::string("El carácter ") + HexCodePoint(code_point) +
+                          " no se puede escribir en " +
+                          (encoding == XmlEncoding::kLatin1 ? "ISO-8859-1" : "windows-1252") +
+                          " fuera de un texto o del valor de un atributo.");
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+// -----------------------------------------------------------------------------------------------
+
+ExchangeDocument ExchangeDocument::Load(const std::filesystem::path& file) {
+  const std::string name = files::PathText(file);
+  std::error_code status_error;
+  const auto status = std::filesystem::status(file, status_error);
+  if (!std::filesystem::exists(status)) {
+    throw ExchangeError("No existe el archivo " + Quoted(name) + ".");
+  }
+  if (std::filesystem::is_directory(status)) {
+    throw ExchangeError("No se pudo leer el archivo " + Quoted(name) + ": es una carpeta.");
+  }
+  std::string bytes;
+  try {
+    bytes = files::ReadWholeFile(file);
+  } catch (const files::FileError& error) {
+    throw ExchangeError(error.what());  // already names the file
+  }
+  return Parse(bytes, name);
+}
+
+ExchangeDocument ExchangeDocument::Parse(std::string_view bytes, const std::string& name) {
+  const DecodedInput input = DecodeInput(bytes, name);
+  ExchangeDocument document;
+  document.encoding_ = input.save_encoding;
+  const pugi::xml_parse_result result = document.xml_->load_buffer(
+      input.text.data(), input.text.size(), kParseOptions, pugi::encoding_utf8);
+  if (!result) {
+    ThrowNotWellFormed(name, DescribeParseStatus(result.status), input.text,
+                       static_cast<std::size_t>(std::max<std::ptrdiff_t>(result.offset, 0)));
+  }
+  CheckTopLevel(*document.xml_, name, input.text);
+  CheckReferencesAndValues(input.text, name);
+  CheckUniqueAttributes(*document.xml_, name, input.text);
+  return document;
+}
+
+std::string ExchangeDocument::Serialize() const {
+  std::string text;
+  StringWriter writer(text);
+  // No declaration of pugixml's own: the tree's declaration, if any, is the one written.
+  xml_->save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+  const bool has_carriage_return = text.find('\r') != std::string::npos;
+  switch (encoding_) {
+    case XmlEncoding::kUtf8:
+      if (has_carriage_return) return RewriteOutput(text, encoding_);
+      CheckUtf8(text);
+      return text;
+    case XmlEncoding::kUtf16LE:
+    case XmlEncoding::kUtf16BE:
+      if (has_carriage_return) text = RewriteOutput(text, XmlEncoding::kUtf8);
+      return ToUtf16(text, encoding_ == XmlEncoding::kUtf16BE);
+    case XmlEncoding::kLatin1:
+    case XmlEncoding::kWindows1252: return RewriteOutput(text, encoding_);
+  }
+  return text;
+}
+
+void ExchangeDocument::Save(const std::filesystem::path& file) const {
+  std::string bytes;
+  try {
+    bytes = Serialize();
+  } catch (const ExchangeError& error) {
+    throw ExchangeError("No se puede guardar el archivo " + Quoted(files::PathText(file)) + ": " +
+                        error.what());
+  }
+  try {
+    files::WriteFileAtomically(file, bytes);
+  } catch (const files::FileError& error) {
+    throw ExchangeError(error.what());  // already names the target
+  }
+}
+
+NodeList SectionRecords(const ExchangeDocument& document, std::string_view section_path) {
+  pugi::xpath_node_set selected = CompiledQuery(section_path).evaluate_node_set(document.Xml());
+  selected.sort();
+  NodeList records;
+  records.reserve(selected.size());
+  for (const pugi::xpath_node& item : selected) {
+    if (item.node()) records.push_back(item.node());
+  }
+  return records;
+}
+
+NodeList RecordFields(pugi::xml_node record) {
+  NodeList fields;
+  for (const pugi::xml_node field : record.children("dato")) fields.push_back(field);
+  return fields;
+}
+
+std::string FieldText(const NodeList& fields, std::size_t position) {
+  if (position >= fields.size()) return {};
+  return Utf8ToCp1252(TrimControl(Utf8Text(fields[position])));
+}
+
+std::string RawFieldText(const NodeList& fields, std::size_t position) {
+  if (position >= fields.size()) return {};
+  return NodeText(fields[position]);
+}
+
+std::string NodeText(pugi::xml_node node) { return Utf8ToCp1252(Utf8Text(node)); }
+
+std::string ToXmlText(std::string_view cp1252) { return Cp1252ToUtf8(cp1252); }
+
+}  // namespace tha

@@ -1,0 +1,106 @@
+// The platform's XML exchange document: loading in any of the encodings schools receive, the
+// shared reading operations of every step, and a save that never leaves a half-written file.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <pugixml.hpp>
+
+namespace tha {
+
+// An error of the exchange document; what() is UTF-8 and names the file (and the line or offset
+// where parsing stopped).
+class ExchangeError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The section paths read by the import.
+namespace sections {
+inline constexpr std::string_view kMaterias =
+    "/SERVICIO/BLOQUE_DATOS/grupo_datos[@seq=\"MATERIAS\"]/grupo_datos";
+inline constexpr std::string_view kActividades =
+    "/SERVICIO/BLOQUE_DATOS/grupo_datos[@seq=\"ACTIVIDADES\"]/grupo_datos";
+inline constexpr std::string_view kEmpleados =
+    "/SERVICIO/BLOQUE_DATOS/grupo_datos[@seq=\"EMPLEADOS\"]/grupo_datos";
+inline constexpr std::string_view kDependencias =
+    "/SERVICIO/BLOQUE_DATOS/grupo_datos[@seq=\"DEPENDENCIAS\"]/grupo_datos";
+inline constexpr std::string_view kCursos =
+    "/SERVICIO/BLOQUE_DATOS/grupo_datos[@seq=\"CURSOS_DEL_CENTRO\"]/grupo_datos";
+inline constexpr std::string_view kUnidades =
+    "/SERVICIO/BLOQUE_DATOS/grupo_datos[@seq=\"UNIDADES\"]/grupo_datos";
+inline constexpr std::string_view kJornadas =
+    "/SERVICIO/BLOQUE_DATOS/grupo_datos[@seq=\"JORNADAS_ESCOLARES\"]/grupo_datos";
+inline constexpr std::string_view kTramos =
+    "/SERVICIO/BLOQUE_DATOS/grupo_datos[@seq=\"TRAMOS_HORARIOS\"]/grupo_datos";
+}  // namespace sections
+
+// The output encoding of a save, taken from the loaded file's XML declaration.
+enum class XmlEncoding { kUtf8, kUtf16LE, kUtf16BE, kLatin1, kWindows1252 };
+
+class ExchangeDocument {
+ public:
+  ExchangeDocument() = default;
+  ExchangeDocument(const ExchangeDocument&) = delete;
+  ExchangeDocument& operator=(const ExchangeDocument&) = delete;
+  ExchangeDocument(ExchangeDocument&&) = default;
+  ExchangeDocument& operator=(ExchangeDocument&&) = default;
+
+  // Parses the file (UTF-8 with or without BOM, UTF-16 with BOM, ISO-8859-1 or windows-1252 as
+  // its declaration says). Whitespace-only text between elements forms no nodes. A file that is
+  // missing, unreadable or not well-formed throws ExchangeError; it never loads as an empty
+  // document.
+  static ExchangeDocument Load(const std::filesystem::path& file);
+
+  // Parses from memory; `name` stands for the file in error texts.
+  static ExchangeDocument Parse(std::string_view bytes, const std::string& name);
+
+  // The tree. Text inside is UTF-8 (pugixml's own representation).
+  pugi::xml_document& Xml() { return *xml_; }
+  const pugi::xml_document& Xml() const { return *xml_; }
+
+  // The encoding a save writes: the declaration's, UTF-8 when there is none.
+  XmlEncoding Encoding() const { return encoding_; }
+
+  // Writes the whole tree as it stands, with no whitespace added, in Encoding(); a character the
+  // encoding cannot hold is written as a character reference. Writes a temporary file beside the
+  // target, flushes it and renames it over the target: the target is either untouched or
+  // complete. Throws ExchangeError naming the target.
+  void Save(const std::filesystem::path& file) const;
+
+  // The bytes Save would write.
+  std::string Serialize() const;
+
+ private:
+  std::unique_ptr<pugi::xml_document> xml_ = std::make_unique<pugi::xml_document>();
+  XmlEncoding encoding_ = XmlEncoding::kUtf8;
+};
+
+using NodeList = std::vector<pugi::xml_node>;
+
+// The records a section path selects (an XPath 1.0 location path), in document order; empty when
+// the section does not occur.
+NodeList SectionRecords(const ExchangeDocument& document, std::string_view section_path);
+
+// The direct `dato` children of a record, in document order.
+NodeList RecordFields(pugi::xml_node record);
+
+// The text of the field at a 0-based position, as Windows-1252, with every leading and trailing
+// character of code 32 or below removed. A position the record lacks reads as empty text.
+std::string FieldText(const NodeList& fields, std::size_t position);
+
+// The same, untrimmed (the template dialog and the teachers' initials read it so).
+std::string RawFieldText(const NodeList& fields, std::size_t position);
+
+// A node's text: all its descendant text and CDATA, concatenated, as Windows-1252, untrimmed.
+std::string NodeText(pugi::xml_node node);
+
+// Converts a Windows-1252 value to the tree's UTF-8, for writing.
+std::string ToXmlText(std::string_view cp1252);
+
+}  // namespace tha

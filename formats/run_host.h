@@ -1,0 +1,60 @@
+// What a conversion run asks of a person. The Qt program and the command line each implement it,
+// so every run can be driven without a screen.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace tha {
+
+class TemplateChoice;
+
+class RunHost {
+ public:
+  virtual ~RunHost() = default;
+
+  // The file dialog "Archivo XML" (filter *.xml, default suffix xml), offering `current`.
+  // Returns the confirmed path (UTF-8), or nothing when the person cancels.
+  virtual std::optional<std::string> ChooseExchangeFile(const std::string& current) = 0;
+
+  // A modal message with the program's title and one OK button. `text` is UTF-8; `details`
+  // (UTF-8, possibly empty) is the run's report, offered on request.
+  virtual void ShowMessage(const std::string& text, const std::string& details = {}) = 0;
+
+  // The school-day template choice, shown when the document holds two or more templates.
+  // Returns the chosen code as TemplateChoice::Result gives it (Windows-1252, trimmed).
+  virtual std::string ChooseTemplate(const TemplateChoice& choice) = 0;
+
+  // The hourglass: on while a run works, off again on every way out.
+  virtual void SetBusy(bool busy) = 0;
+};
+
+// What both directions share: where the tables are, where the program is, and the exchange file
+// chosen last (`ArchivoXML`, UTF-8), which a confirmed file dialog of either direction replaces.
+struct RunContext {
+  std::filesystem::path working_directory;
+  std::filesystem::path program_directory;
+  std::string archivo_xml;
+};
+
+// How a run ended when it raised no error.
+enum class RunOutcome {
+  kCompleted,    // "Proceso finalizado" was shown
+  kFileMissing,  // "No existe archivo" was shown (also after a cancelled dialog)
+  kStopped,      // a precondition failed and its message was shown (level or period table)
+};
+
+// Turns the hourglass on for a scope and off again however the scope ends.
+class BusyScope {
+ public:
+  explicit BusyScope(RunHost& host) : host_(host) { host_.SetBusy(true); }
+  ~BusyScope() { host_.SetBusy(false); }
+  BusyScope(const BusyScope&) = delete;
+  BusyScope& operator=(const BusyScope&) = delete;
+
+ private:
+  RunHost& host_;
+};
+
+}  // namespace tha

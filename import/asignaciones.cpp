@@ -1,0 +1,136 @@
+// TransformarAsignaciones: one ASIGT row for every subject of MATERIAS and every class unit of the
+// subject's course, with a fixed weekly load.
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "formats/dbase.h"
+#include "formats/working_tables.h"
+#include "import/import_steps.h"
+#include "import/step_support.h"
+#include "import/unique_abbreviation.h"
+
+namespace tha {
+
+namespace {
+
+// Every assignment carries 240 minutes a week: whole hours, rounded up, and one session per hour.
+constexpr int kLoadMinutes = 240;
+constexpr int kLoadHours = (kLoadMinutes + 59) / 60;
+
+struct UnitRow {
+  std::string abrev;
+  std::string nivel;
+  std::string curso;
+  std::string grupo;
+};
+
+// The class units by CLAVECURSO as GRUPOST holds it, each list in table order: exactly the rows a
+// walk of GRUPOST from first to last finds for a course key compared with letter case.
+std::unordered_map<std::string, std::vector<UnitRow>> UnitsByCourse(dbase::Table& units) {
+  std::unordered_map<std::string, std::vector<UnitRow>> by_course;
+  for (units.First(); !units.Eof(); units.Next()) {
+    by_course[units.AsText("CLAVECURSO")].push_back(
+        {units.AsText("ABREV"), units.AsText("NIVEL"), units.AsText("CURSO"),
+         units.AsText("GRUPO")});
+  }
+  return by_course;
+}
+
+// The subjects' codes by the key of their whole names. The subjects step gave the k-th distinct
+// name of MATERIAS (names equal without regard to letter case being one) the k-th subject row of
+// ASIGNOMT; this pairs them again, so that names alike in case or in their first 40 characters
+// still find their own row. A row that does not hold its name's text pairs with nothing.
+std::unordered_map<std::string, std::string> SubjectCodesByName(const ImportContext& context,
+                                                                dbase::Table& subjects) {
+  std::vector<std::string> names;
+  std::unordered_set<std::string> seen;
+  for (const pugi::xml_node record : SectionRecords(context.document, sections::kMaterias)) {
+    const NodeList fields = RecordFields(record);
+    if (!PassesRecordTest(fields)) continue;
+    std::string name = FieldText(fields, 2);
+    if (seen.insert(CaseKey(name)).second) names.push_back(std::move(name));
+  }
+
+  const std::size_t nombre_width = FieldWidth(tables::Asignomt(), "NOMBRE");
+  std::unordered_map<std::string, std::string> codes;
+  std::size_t k = 0;
+  for (subjects.First(); !subjects.Eof() && k < names.size(); subjects.Next()) {
+    if (subjects.AsLogical("ESTAREA")) continue;
+    const std::string& name = names[k++];
+    if (subjects.AsText("NOMBRE") != AsStoredIn(name, nombre_width)) break;
+    codes.emplace(CaseKey(name), subjects.AsText("COD"));
+  }
+  return codes;
+}
+
+}  // namespace
+
+void TransformarAsignaciones(ImportContext& context) {
+  const std::filesystem::path& directory = context.tables_directory;
+  dbase::DeleteIfExists(directory / "ASIGT.DBF");
+  dbase::DeleteIfExists(directory / "ASIGT.MDX");
+  dbase::CreateTable(directory, "ASIGT", tables::Asigt());
+  dbase::Table assignments(directory, "ASIGT.DBF");
+  assignments.Open(dbase::OpenMode::kShared);
+  dbase::Table units(directory, std::string(tables::kGrupos.file), std::string(tables::kGrupos.name));
+  units.Open(dbase::OpenMode::kExclusive);
+  dbase::Table subjects(directory, std::string(tables::kNomAsg.file),
+                        std::string(tables::kNomAsg.name));
+  subjects.Open(dbase::OpenMode::kExclusive);
+
+  const auto units_by_course = UnitsByCourse(units);
+  const auto codes_by_name = SubjectCodesByName(context, subjects);
+  const std::string sesiones(kLoadHours, '1');
+
+  for (const pugi::xml_node record : SectionRecords(context.document, sections::kMaterias)) {
+    const NodeList fields = RecordFields(record);
+    if (!PassesRecordTest(fields)) continue;
+    const std::string course_key = FieldText(fields, 0);
+    const std::string subject_key = FieldText(fields, 1);
+    const std::string name = FieldText(fields, 2);
+    const std::string subject = "la materia " + Quoted(name) + " (clave " + Quoted(subject_key) +
+                                ", curso " + Quoted(course_key) + ")";
+
+    const auto code = codes_by_name.find(CaseKey(name));
+    if (code == codes_by_name.end()) {
+      WarnOnce(context, "ASIGT: " + subject + " no tiene asignaciones: su nombre no está en ASIGNOMT.");
+      continue;
+    }
+    if (code->second.empty()) {
+      WarnOnce(context, "ASIGT: " + subject + " no tiene asignaciones: su código está vacío.");
+      continue;
+    }
+    const auto course_units = units_by_course.find(course_key);
+    if (course_units == units_by_course.end()) {
+      WarnOnce(context, "ASIGT: " + subject +
+                            " no tiene asignaciones: ninguna unidad de GRUPOST es de su curso.");
+      continue;
+    }
+    WarnIfCut(context, "ASIGT", tables::Asigt(), "CLAVE", subject_key);
+    WarnIfCut(context, "ASIGT", tables::Asigt(), "CLAVECURSO", course_key);
+
+    for (const UnitRow& unit : course_units->second) {
+      assignments.Append();
+      assignments.SetText("CASIG", code->second);
+      assignments.SetText("CGRUP", unit.abrev);
+      assignments.SetText("CAULA", "");
+      assignments.SetText("TURNO", "");
+      assignments.SetText("NIVEL", unit.nivel);
+      assignments.SetText("CURSO", unit.curso);
+      assignments.SetText("GRUPO", unit.grupo);
+      assignments.SetFloat("HORAS", kLoadHours);
+      assignments.SetText("SESIONES", sesiones);
+      assignments.SetText("CLAVE", subject_key);
+      assignments.SetText("CLAVECURSO", course_key);
+      assignments.SetText("CTAREA", "1");
+      assignments.Post();
+    }
+  }
+  assignments.Close();
+  units.Close();
+  subjects.Close();
+}
+
+}  // namespace tha

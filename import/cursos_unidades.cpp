@@ -1,0 +1,130 @@
+// TransformarCursosUnidades: the courses (CURSOST), with level and study from the level table, and
+// the class units (GRUPOST), each with its course's level and a short code unique in its table.
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "formats/dbase.h"
+#include "formats/text_encoding.h"
+#include "formats/working_tables.h"
+#include "import/import_steps.h"
+#include "import/step_support.h"
+#include "import/unique_abbreviation.h"
+
+namespace tha {
+
+namespace {
+
+struct CourseRow {
+  std::string nivel;
+  std::string curso;
+  std::string estud;
+};
+
+// The course rows by CLAVE as the table holds it. The first row with a CLAVE wins, as a walk from
+// the first row finds it; the look-up compares exactly, letter case included.
+std::unordered_map<std::string, CourseRow> CoursesByKey(dbase::Table& courses) {
+  std::unordered_map<std::string, CourseRow> by_key;
+  for (courses.First(); !courses.Eof(); courses.Next()) {
+    by_key.emplace(courses.AsText("CLAVE"), CourseRow{courses.AsText("NIVEL"),
+                                                      courses.AsText("CURSO"),
+                                                      courses.AsText("ESTUD")});
+  }
+  return by_key;
+}
+
+}  // namespace
+
+void TransformarCursosUnidades(ImportContext& context) {
+  const std::filesystem::path& directory = context.tables_directory;
+  dbase::DeleteIfExists(directory / "GRUPOST.DBF");
+  dbase::DeleteIfExists(directory / "GRUPOST.MDX");
+  dbase::DeleteIfExists(directory / "CURSOST.DBF");
+  dbase::DeleteIfExists(directory / "CURSOST.MDX");
+  std::vector<std::string> issued;
+  StoredCodes stored_codes;
+  dbase::CreateTable(directory, "CURSOST", tables::Cursost());
+  dbase::CreateTable(directory, "GRUPOST", tables::Grupost());
+
+  const NodeList course_records = SectionRecords(context.document, sections::kCursos);
+  dbase::Table courses(directory, "CURSOST.DBF");
+  courses.Open(dbase::OpenMode::kShared);
+  dbase::Table levels(context.nivelex.parent_path(), context.nivelex.filename().string(),
+                      std::string(tables::kNivelex.name));
+  levels.Open(dbase::OpenMode::kShared);
+
+  for (const pugi::xml_node record : course_records) {
+    const NodeList fields = RecordFields(record);
+    if (!PassesRecordTest(fields)) continue;
+    const std::string key = FieldText(fields, 0);
+    const std::int32_t number = dbase::ParseWholeNumber(key);
+    std::string nivel;
+    std::string estud;
+    if (levels.Locate("X_OFERTAMATRIG", number)) {
+      nivel = levels.AsText("NIVEL_ABREV");
+      estud = levels.AsText("ESTUDIO");
+    } else {
+      WarnOnce(context, "CURSOST: el curso " + Quoted(key) +
+                            " no tiene fila en NIVELEX (X_OFERTAMATRIG " + std::to_string(number) +
+                            "): NIVEL 'Niv' y ESTUD vacío.");
+    }
+    const std::string curso = Left(FieldText(fields, 1), 1);
+    WarnIfCut(context, "CURSOST", tables::Cursost(), "CLAVE", key);
+
+    courses.Append();
+    courses.SetText("CLAVE", key);
+    courses.SetText("NIVEL", nivel.empty() ? "Niv" : nivel);
+    courses.SetText("CURSO", curso);
+    courses.SetText("ESTUD", estud);
+    courses.Post();
+  }
+  levels.Close();
+
+  const std::unordered_map<std::string, CourseRow> courses_by_key = CoursesByKey(courses);
+  const NodeList unit_records = SectionRecords(context.document, sections::kUnidades);
+  dbase::Table units(directory, "GRUPOST.DBF");
+  units.Open(dbase::OpenMode::kShared);
+
+  for (const pugi::xml_node record : unit_records) {
+    const NodeList fields = RecordFields(record);
+    if (!PassesRecordTest(fields)) continue;
+    const std::string key = FieldText(fields, 0);
+    const std::string name = FieldText(fields, 1);
+    const std::string course_key = FieldText(fields, 2);
+
+    CourseRow course;
+    if (const auto found = courses_by_key.find(course_key); found != courses_by_key.end()) {
+      course = found->second;
+    } else {
+      WarnOnce(context, "GRUPOST: la unidad " + Quoted(name) + " (clave " + Quoted(key) +
+                            ") tiene la clave de curso " + Quoted(course_key) +
+                            ", que no está en CURSOST: NIVEL y CURSO quedan vacíos.");
+    }
+    const std::string grupo = name.empty() ? std::string() : name.substr(name.size() - 1);
+    const std::string base(TrimControl(Left(name, 4)));
+    const std::string r = UniqueAbbreviation(base, 3, issued);
+    const std::string abrev = stored_codes.Claim(r);
+    WarnIfCodeChanged(context, "GRUPOST", "ABREV", "la unidad " + Quoted(name), r, abrev);
+    WarnIfCut(context, "GRUPOST", tables::Grupost(), "CLAVE", key);
+    WarnIfCut(context, "GRUPOST", tables::Grupost(), "CLAVECURSO", course_key);
+    const std::string descrip = !course.estud.empty()
+                                    ? course.estud
+                                    : " " + course.nivel + " " + course.curso + " " + grupo;
+
+    units.Append();
+    units.SetText("ABREV", abrev);
+    units.SetText("TURNO", "");
+    units.SetText("NIVEL", course.nivel);
+    units.SetText("CURSO", course.curso);
+    units.SetText("GRUPO", grupo);
+    units.SetText("CLAVE", key);
+    units.SetText("CLAVECURSO", course_key);
+    units.SetText("DESCRIP", descrip);
+    units.Post();
+  }
+  units.Close();
+  courses.Close();
+}
+
+}  // namespace tha

@@ -1,0 +1,180 @@
+// The import run: checks its two preconditions, loads the exchange file, runs the seven steps into
+// a staging folder and only then replaces the previous set of working tables.
+#include "import/import_run.h"
+
+#include <algorithm>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+#include "formats/dbase.h"
+#include "formats/exchange_document.h"
+#include "formats/file_system.h"
+#include "formats/text_encoding.h"
+#include "formats/working_tables.h"
+#include "import/import_steps.h"
+#include "import/table_set.h"
+
+namespace tha {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kNoExisteArchivo = "No existe archivo";
+constexpr const char* kNivelexNoEncontrado =
+    "ATENCIÓN - NIVELEX.DBF No encontrado - Reinstale TRANSHORADEXAULEXA";
+constexpr const char* kProcesoFinalizado = "Proceso finalizado";
+
+// Held for the whole run: a second run into the same working directory finds it taken.
+constexpr const char* kLockFile = ".horadex-aulexa.lock";
+constexpr const char* kStagingFolder = ".horadex-aulexa-staging";
+
+fs::path PathFromUtf8(const std::string& text) {
+  return fs::path(std::u8string(text.begin(), text.end()));
+}
+
+bool IsFile(const fs::path& file) {
+  std::error_code error;
+  return fs::is_regular_file(file, error);
+}
+
+std::optional<fs::path> LevelTable(const RunContext& context, const ImportOptions& options) {
+  if (options.nivelex) {
+    if (IsFile(*options.nivelex)) return *options.nivelex;
+    return std::nullopt;
+  }
+  return dbase::FindFileIgnoringCase(context.program_directory, "NIVELEX.DBF");
+}
+
+// A wrong file (another program's XML, a platform file of another kind) would read as a document
+// without sections and replace a school's tables with empty ones.
+void RequireExchangeRoot(const ExchangeDocument& document, const fs::path& file) {
+  const pugi::xml_node root = document.Xml().document_element();
+  if (std::string_view(root.name()) != "SERVICIO" || !root.child("BLOQUE_DATOS")) {
+    throw std::runtime_error("El archivo '" + files::PathText(file) +
+                             "' no es un archivo de intercambio de Aulexa: no tiene el elemento "
+                             "SERVICIO con BLOQUE_DATOS. No se ha modificado ninguna tabla.");
+  }
+}
+
+files::DirectoryLock LockWorkingDirectory(const fs::path& directory) {
+  std::error_code error;
+  if (!fs::is_directory(directory, error)) {
+    throw std::runtime_error("No existe el directorio de trabajo: " + files::PathText(directory));
+  }
+  std::optional<files::DirectoryLock> lock = files::DirectoryLock::TryAcquire(directory, kLockFile);
+  if (!lock) {
+    throw std::runtime_error("Otra conversión está trabajando en el directorio '" +
+                             files::PathText(directory) + "'. Espere a que termine.");
+  }
+  return std::move(*lock);
+}
+
+// The staging folder, removed however the run ends. The directory lock makes it the run's own,
+// so a folder left by a run that was killed is simply cleared.
+class StagingFolder {
+ public:
+  explicit StagingFolder(const fs::path& working_directory)
+      : path_(working_directory / kStagingFolder) {
+    fs::remove_all(path_);
+    fs::create_directory(path_);
+  }
+  ~StagingFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  StagingFolder(const StagingFolder&) = delete;
+  StagingFolder& operator=(const StagingFolder&) = delete;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+void CountRows(const fs::path& directory, ImportReport& report) {
+  for (const std::string_view table_name : tables::kImportTables) {
+    dbase::Table table(directory, std::string(table_name) + ".DBF");
+    table.Open(dbase::OpenMode::kShared);
+    report.rows.emplace_back(std::string(table_name), table.RecordCount());
+    table.Close();
+  }
+}
+
+TableSet ImportTableSet() {
+  TableSet set;
+  for (const std::string_view table_name : tables::kImportTables) {
+    set.tables.emplace_back(table_name);
+  }
+  // Every import removes it, and nothing writes it again.
+  set.obsolete.emplace_back("JORNADAS.DBF");
+  return set;
+}
+
+}  // namespace
+
+std::string ImportReport::Text() const {
+  std::string text = "Tablas de trabajo escritas:\n";
+  for (const auto& [table, count] : rows) {
+    std::string name = table;
+    name.resize(std::max<std::size_t>(name.size(), 12), ' ');
+    text += "  " + name + std::to_string(count) + (count == 1 ? " fila\n" : " filas\n");
+  }
+  if (!selected_jornada.empty()) {
+    text += "Jornada escolar: " + Cp1252ToUtf8(selected_jornada) + "\n";
+  }
+  if (warnings.empty()) {
+    text += "Sin avisos.\n";
+  } else {
+    text += "Avisos (" + std::to_string(warnings.size()) + "):\n";
+    for (const std::string& warning : warnings) text += "  - " + warning + "\n";
+  }
+  return text;
+}
+
+RunOutcome RunImport(RunContext& context, RunHost& host, ImportReport* report_out,
+                     const ImportOptions& options) {
+  if (std::optional<std::string> chosen = host.ChooseExchangeFile(context.archivo_xml)) {
+    context.archivo_xml = *chosen;
+  }
+  const fs::path exchange_file = PathFromUtf8(context.archivo_xml);
+  if (context.archivo_xml.empty() || !IsFile(exchange_file)) {
+    host.ShowMessage(kNoExisteArchivo);
+    return RunOutcome::kFileMissing;
+  }
+  const std::optional<fs::path> nivelex = LevelTable(context, options);
+  if (!nivelex) {
+    host.ShowMessage(kNivelexNoEncontrado);
+    return RunOutcome::kStopped;
+  }
+
+  const ExchangeDocument document = ExchangeDocument::Load(exchange_file);
+  RequireExchangeRoot(document, exchange_file);
+
+  ImportReport report;
+  {
+    BusyScope busy(host);
+    const files::DirectoryLock lock = LockWorkingDirectory(context.working_directory);
+    const StagingFolder staging(context.working_directory);
+
+    ImportContext import(document, staging.path(), *nivelex, exchange_file, host, report);
+    TransformarMaterias(import);
+    TransformarActividades(import);
+    TransformarEmpleados(import);
+    TransformarDependencias(import);
+    TransformarCursosUnidades(import);
+    TransformarAsignaciones(import);
+    TransformarJornadas(import);
+    report.selected_jornada = import.selected_jornada;
+
+    CountRows(staging.path(), report);
+    ReplaceTableSet(context.working_directory, staging.path(), ImportTableSet());
+  }
+
+  host.ShowMessage(kProcesoFinalizado, report.Text());
+  if (report_out != nullptr) *report_out = std::move(report);
+  return RunOutcome::kCompleted;
+}
+
+}  // namespace tha

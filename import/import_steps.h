@@ -1,0 +1,55 @@
+// The seven steps of the import, in the order the run calls them. Each reads the current document
+// and writes its tables into `ImportContext::tables_directory` (the run's staging folder).
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "formats/exchange_document.h"
+#include "formats/run_host.h"
+#include "import/import_run.h"
+
+namespace tha {
+
+struct ImportContext {
+  ImportContext(const ExchangeDocument& document, std::filesystem::path tables_directory,
+                std::filesystem::path nivelex, std::filesystem::path exchange_file, RunHost& host,
+                ImportReport& report)
+      : document(document),
+        tables_directory(std::move(tables_directory)),
+        nivelex(std::move(nivelex)),
+        exchange_file(std::move(exchange_file)),
+        host(host),
+        report(report) {}
+
+  const ExchangeDocument& document;
+  std::filesystem::path tables_directory;  // where the steps create their tables
+  std::filesystem::path nivelex;           // the level table file
+  std::filesystem::path exchange_file;     // the template choice loads its own copy from here
+  RunHost& host;
+  ImportReport& report;
+
+  // The subject step's lists, for one run: codes issued (as UniqueAbbreviation returned them) and
+  // names seen (upper-cased a to z only).
+  std::vector<std::string> codigos_usados;
+  std::vector<std::string> nombres_vistos;
+
+  // The chosen school-day template's code (`SelectedJornada`), Windows-1252.
+  std::string selected_jornada;
+
+  void Warn(std::string utf8_line) { report.warnings.push_back(std::move(utf8_line)); }
+};
+
+void TransformarMaterias(ImportContext& context);
+void TransformarActividades(ImportContext& context);
+void TransformarEmpleados(ImportContext& context);
+void TransformarDependencias(ImportContext& context);
+void TransformarCursosUnidades(ImportContext& context);
+void TransformarAsignaciones(ImportContext& context);
+void TransformarJornadas(ImportContext& context);
+
+// Clock text of a minute of the day: 485 -> "08:05", 1500 -> "25:00".
+std::string MinutesToClock(int minutes);
+
+}  // namespace tha

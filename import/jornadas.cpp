@@ -1,0 +1,186 @@
+// TransformarJornadas: the chosen school-day template's slots, numbered by start time, for every
+// weekday (DIASHORAST, through the scratch table DIASHORAST2), and its period (PERIODOS).
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "formats/dbase.h"
+#include "formats/working_tables.h"
+#include "import/import_steps.h"
+#include "import/step_support.h"
+#include "import/template_choice.h"
+
+namespace tha {
+
+namespace {
+
+// `SelectedJornada`: the only template's code, or the one the person chooses when there are more.
+// Nothing when the document has no template code to take.
+std::optional<std::string> ChooseJornada(ImportContext& context) {
+  const NodeList records = SectionRecords(context.document, sections::kJornadas);
+  if (records.size() >= 2) {
+    const TemplateChoice choice(context.exchange_file);
+    return TemplateChoice::Result(context.host.ChooseTemplate(choice));
+  }
+  if (records.empty()) return std::nullopt;
+  std::string code = FieldText(RecordFields(records.front()), 0);
+  if (code.empty()) return std::nullopt;
+  return code;
+}
+
+// First pass: a DIASHORAST2 row per slot of the chosen template and weekday, HORA holding the
+// slot's record number r. Returns the slot keys of the template by start minute.
+std::map<std::int32_t, std::vector<std::string>> WriteSlotsByRecord(ImportContext& context) {
+  std::map<std::int32_t, std::vector<std::string>> keys_by_start;
+  dbase::Table scratch(context.tables_directory, "DIASHORAST2.DBF");
+  scratch.Open(dbase::OpenMode::kShared);
+  int r = 1;
+  for (const pugi::xml_node record : SectionRecords(context.document, sections::kTramos)) {
+    const NodeList fields = RecordFields(record);
+    if (!PassesRecordTest(fields)) continue;
+    const std::string key = FieldText(fields, 0);
+    const std::string text = FieldText(fields, 1);
+    const std::string start_text = FieldText(fields, 2);
+    const std::string end_text = FieldText(fields, 3);
+    const std::string jornada = FieldText(fields, 4);
+    if (jornada == context.selected_jornada) {
+      const std::int32_t start = dbase::ParseWholeNumber(start_text);
+      const std::int32_t end = dbase::ParseWholeNumber(end_text);
+      // 64 bits: the difference of two 32-bit minutes may not fit in 32.
+      const std::int64_t length = std::int64_t{end} - start;
+      for (int d = 1; d <= 7; ++d) {
+        scratch.Append();
+        scratch.SetText("DIHO", std::to_string(d) + std::to_string(r));
+        scratch.SetText("CODDIHO", key);
+        scratch.SetText("DIA", std::to_string(d));
+        scratch.SetText("TEXTODIA", "");
+        scratch.SetText("HORA", std::to_string(r));
+        scratch.SetText("TEXTOHOR", text);
+        scratch.SetText("HORADESDE", MinutesToClock(start));
+        scratch.SetText("HORAHASTA", MinutesToClock(end));
+        scratch.SetText("MINUTOS", std::to_string(length));
+        scratch.SetInteger("ORDEN", start);
+        scratch.Post();
+      }
+      keys_by_start[start].push_back(key);
+      WarnIfCut(context, "DIASHORAST", tables::Diashorast(), "CODDIHO", key);
+    }
+    ++r;
+  }
+  scratch.Close();
+  return keys_by_start;
+}
+
+// Second pass: the scratch rows in ascending start minute become DIASHORAST rows, the slot
+// number s counting the distinct start minutes from 1.
+void NumberSlotsByStart(ImportContext& context) {
+  dbase::Table scratch(context.tables_directory, "DIASHORAST2.DBF");
+  scratch.Open(dbase::OpenMode::kShared);
+  scratch.SetIndexOrder("ORDEN");
+  scratch.First();
+  dbase::Table slots(context.tables_directory, "DIASHORAST.DBF");
+  slots.Open(dbase::OpenMode::kShared);
+  std::int32_t p = scratch.Eof() ? 0 : scratch.AsInteger("ORDEN");
+  int s = 1;
+  for (; !scratch.Eof(); scratch.Next()) {
+    const std::int32_t orden = scratch.AsInteger("ORDEN");
+    if (orden > p) {
+      ++s;
+      p = orden;
+    }
+    slots.Append();
+    slots.SetText("DIHO", scratch.AsText("DIA") + std::to_string(s));
+    slots.SetText("CODDIHO", scratch.AsText("CODDIHO"));
+    slots.SetText("DIA", scratch.AsText("DIA"));
+    slots.SetText("TEXTODIA", "");
+    slots.SetText("HORA", std::to_string(s));
+    slots.SetText("TEXTOHOR", scratch.AsText("TEXTOHOR"));
+    slots.SetText("HORADESDE", scratch.AsText("HORADESDE"));
+    slots.SetText("HORAHASTA", scratch.AsText("HORAHASTA"));
+    slots.SetText("MINUTOS", scratch.AsText("MINUTOS"));
+    slots.Post();
+  }
+  scratch.Close();
+  slots.Close();
+}
+
+// The period: a PERIODOS row for every template record that carries the chosen code. Returns
+// the number of rows.
+int WritePeriod(ImportContext& context) {
+  dbase::Table periods(context.tables_directory, "PERIODOS.DBF");
+  periods.Open(dbase::OpenMode::kShared);
+  int rows = 0;
+  for (const pugi::xml_node record : SectionRecords(context.document, sections::kJornadas)) {
+    const NodeList fields = RecordFields(record);
+    const std::string code = FieldText(fields, 0);
+    if (code != context.selected_jornada) continue;
+    periods.Append();
+    periods.SetText("CJORNADA", code);
+    periods.SetText("JORNADA", FieldText(fields, 1));
+    periods.SetText("FECINI", FieldText(fields, 2));
+    periods.SetText("FECFIN", FieldText(fields, 3));
+    periods.Post();
+    ++rows;
+  }
+  periods.Close();
+  return rows;
+}
+
+}  // namespace
+
+std::string MinutesToClock(int minutes) {
+  // Rounded down, so that the minutes are never negative.
+  std::int64_t hours = minutes / 60;
+  std::int64_t rest = minutes % 60;
+  if (rest < 0) {
+    rest += 60;
+    --hours;
+  }
+  auto two_digits = [](std::int64_t value) {
+    std::string text = std::to_string(value);
+    return text.size() < 2 ? "0" + text : text;
+  };
+  return two_digits(hours) + ":" + two_digits(rest);
+}
+
+void TransformarJornadas(ImportContext& context) {
+  const std::filesystem::path& directory = context.tables_directory;
+  dbase::CreateTable(directory, "DIASHORAST", tables::Diashorast());
+  dbase::CreateTable(directory, "DIASHORAST2", tables::Diashorast2(), {tables::kOrdenIndex});
+  dbase::CreateTable(directory, "PERIODOS", tables::Periodos());
+
+  const std::optional<std::string> chosen = ChooseJornada(context);
+  context.selected_jornada = chosen.value_or("");
+  context.report.selected_jornada = context.selected_jornada;
+  if (!chosen) {
+    // An empty code would match every slot and template record that lacks one.
+    context.Warn("El documento no tiene ninguna plantilla horaria con código "
+                 "(JORNADAS_ESCOLARES): DIASHORAST y PERIODOS quedan vacías.");
+    return;
+  }
+
+  const auto keys_by_start = WriteSlotsByRecord(context);
+  NumberSlotsByStart(context);
+  const int periods = WritePeriod(context);
+
+  const std::string jornada = Quoted(context.selected_jornada);
+  if (keys_by_start.empty()) {
+    context.Warn("La plantilla " + jornada + " no tiene tramos horarios: DIASHORAST queda vacía.");
+  }
+  for (const auto& [start, keys] : keys_by_start) {
+    if (keys.size() < 2) continue;
+    std::string list;
+    for (const std::string& key : keys) list += (list.empty() ? "" : ", ") + Quoted(key);
+    context.Warn("Los tramos " + list + " de la plantilla " + jornada +
+                 " empiezan a la misma hora (" + MinutesToClock(start) +
+                 ") y comparten número de tramo.");
+  }
+  if (periods == 0) {
+    context.Warn("La plantilla " + jornada +
+                 " no está en JORNADAS_ESCOLARES: PERIODOS queda vacía.");
+  }
+}
+
+}  // namespace tha

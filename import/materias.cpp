@@ -1,0 +1,84 @@
+// TransformarMaterias and TransformarActividades: the subject catalogue ASIGNOMT, one row per
+// distinct subject name, then one row per activity.
+#include <string>
+#include <unordered_set>
+
+#include "formats/dbase.h"
+#include "formats/text_encoding.h"
+#include "formats/working_tables.h"
+#include "import/import_steps.h"
+#include "import/step_support.h"
+#include "import/unique_abbreviation.h"
+
+namespace tha {
+
+void TransformarMaterias(ImportContext& context) {
+  const std::filesystem::path& directory = context.tables_directory;
+  dbase::DeleteIfExists(directory / "ASIGNOMT.DBF");
+  dbase::DeleteIfExists(directory / "ASIGNOMT.MDX");
+  dbase::CreateTable(directory, "ASIGNOMT", tables::Asignomt());
+  dbase::Table table(directory, "ASIGNOMT.DBF");
+  table.Open(dbase::OpenMode::kShared);
+
+  // NombresVistos searched by key: a key is present exactly when an entry equals the name.
+  std::unordered_set<std::string> seen;
+  for (const std::string& name : context.nombres_vistos) seen.insert(CaseKey(name));
+  StoredCodes stored_codes;
+
+  for (const pugi::xml_node record : SectionRecords(context.document, sections::kMaterias)) {
+    const NodeList fields = RecordFields(record);
+    if (!PassesRecordTest(fields)) continue;
+    const std::string name = FieldText(fields, 2);
+    const std::string long_code = Left(name, 8);
+    const std::string base = Left(name, 4);
+    if (!seen.insert(CaseKey(name)).second) continue;
+    context.nombres_vistos.push_back(UpperAsciiOnly(name));
+
+    const std::string r = UniqueAbbreviation(base, 3, context.codigos_usados);
+    const std::string code = r.size() <= 4 ? r : r.substr(0, 2) + r.substr(r.size() - 2);
+    const std::string cod = stored_codes.Claim(code);
+    WarnIfCodeChanged(context, "ASIGNOMT", "COD", "la materia " + Quoted(name), code, cod);
+
+    table.Append();
+    table.SetText("COD", cod);
+    table.SetText("CODLARGO", long_code);
+    table.SetText("NOMBRE", name);
+    table.SetLogical("ESTAREA", false);
+    table.Post();
+  }
+  table.Close();
+}
+
+void TransformarActividades(ImportContext& context) {
+  dbase::Table table(context.tables_directory, "ASIGNOMT.DBF");
+  table.Open(dbase::OpenMode::kShared);
+
+  // Activity codes must differ from the subjects' codes too, so that a lesson's code names one row.
+  StoredCodes stored_codes;
+  for (table.First(); !table.Eof(); table.Next()) stored_codes.Reserve(table.AsText("COD"));
+
+  for (const pugi::xml_node record : SectionRecords(context.document, sections::kActividades)) {
+    const NodeList fields = RecordFields(record);
+    if (!PassesRecordTest(fields)) continue;
+    const std::string name = FieldText(fields, 2);
+    const std::string key = FieldText(fields, 1);
+
+    const std::string cod = stored_codes.Claim(key);
+    WarnIfCodeChanged(context, "ASIGNOMT", "COD", "la actividad " + Quoted(key), key, cod);
+    WarnIfCut(context, "ASIGNOMT", tables::Asignomt(), "CODTAREA", key);
+
+    table.Append();
+    table.SetText("COD", cod);
+    table.SetText("CODLARGO", Left(name, 8));
+    table.SetText("NOMBRE", name);
+    table.SetText("CODTAREA", key);
+    table.SetLogical("ESTAREA", true);
+    table.Post();
+  }
+  table.Close();
+
+  context.codigos_usados.clear();
+  context.nombres_vistos.clear();
+}
+
+}  // namespace tha

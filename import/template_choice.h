@@ -1,0 +1,45 @@
+// The school-day template choice, without a window: what the dialog lists and shows for the text
+// in its combo box, and the result it hands back. All texts are Windows-1252, untrimmed as the
+// document holds them.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "formats/exchange_document.h"
+
+namespace tha {
+
+class TemplateChoice {
+ public:
+  // Loads its own copy of the exchange file; a file that is missing or does not parse gives an
+  // empty choice (no codes, labels "-", no slots).
+  explicit TemplateChoice(const std::filesystem::path& exchange_file);
+
+  // The template codes, in document order, when JORNADAS_ESCOLARES has two or more records;
+  // otherwise empty.
+  const std::vector<std::string>& Codes() const { return codes_; }
+
+  struct Labels {
+    std::string name = "-";
+    std::string start = "-";
+    std::string end = "-";
+  };
+  // Name and dates of the last template record whose code equals `text` exactly.
+  Labels LabelsFor(const std::string& text) const;
+
+  // The slot texts whose template code equals `text` exactly, when TRAMOS_HORARIOS has two or
+  // more records; nothing when it has fewer (the list then keeps what it showed).
+  std::optional<std::vector<std::string>> SlotsFor(const std::string& text) const;
+
+  // The dialog's result: the combo text with leading and trailing blanks removed.
+  static std::string Result(const std::string& text);
+
+ private:
+  ExchangeDocument document_;
+  std::vector<std::string> codes_;
+};
+
+}  // namespace tha

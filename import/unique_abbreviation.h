@@ -1,0 +1,43 @@
+// Short codes: the rule that makes a code unique among the codes a step has issued, and the codes
+// a table stores, kept unique once its 4-character field has cut them. All texts Windows-1252.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+namespace tha {
+
+// `base` itself when no entry of `issued` equals it without regard to letter case; otherwise the
+// first of `base`'s first `prefix_length` characters followed by 1, 2, 3 ... that equals no entry.
+// The result is appended to `issued`.
+std::string UniqueAbbreviation(std::string_view base, std::size_t prefix_length,
+                               std::vector<std::string>& issued);
+
+// The key under which texts that are equal without regard to letter case (Windows-1252 letters:
+// Á and á, Ñ and ñ) meet: equal keys exactly when EqualIgnoringCase holds.
+std::string CaseKey(std::string_view text);
+
+// The codes stored so far in one table's 4-character code field. A code the field would cut to
+// the same stored text as an earlier one (the eleventh unit "1ES10" against "1ES1") gets another.
+class StoredCodes {
+ public:
+  static constexpr std::size_t kWidth = 4;
+
+  // The code to store for `code`: its first 4 characters when no code stored so far equals them
+  // without regard to letter case; otherwise the first free of its first 3 characters followed
+  // by 1 to 9, its first 2 followed by 10 to 99, its first followed by 100 to 999, then 1000 to
+  // 9999. Records the result. Throws when all of them are taken.
+  std::string Claim(std::string_view code);
+
+  // Records a code stored by someone else (a row already in the table).
+  void Reserve(std::string_view stored_code);
+
+ private:
+  bool Taken(std::string_view stored_code) const;
+  std::unordered_set<std::string> taken_;  // CaseKey of each stored text, trailing blanks removed
+};
+
+}  // namespace tha

@@ -1,0 +1,149 @@
+// horadex-aulexa dump: any table as UTF-8 CSV or JSON, through the real program.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "formats/dbase.h"
+#include "support/test_support.h"
+
+namespace tha::test {
+namespace {
+
+namespace fs = std::filesystem;
+using dbase::FieldKind;
+
+ProcessResult Dump(const std::vector<std::string>& args) {
+  std::string line = Quote((BinaryDir() / "horadex-aulexa").string()) + " dump";
+  for (const std::string& arg : args) line += " " + Quote(arg);
+  return RunCommand(line);
+}
+
+// A table of ours: accents, a comma, a quote and a line break in texts, and a row never filled.
+fs::path MakeTable(const fs::path& dir) {
+  dbase::CreateTable(dir, "ASIGT",
+                     {{"CASIG", FieldKind::kText, 12, 0},
+                      {"HORAS", FieldKind::kFloat, 19, 4},
+                      {"ORDEN", FieldKind::kInteger, 11, 0},
+                      {"ESTAREA", FieldKind::kLogical, 1, 0}});
+  dbase::Table table(dir, "ASIGT.DBF");
+  table.Open(dbase::OpenMode::kExclusive);
+  table.Append();
+  table.SetText("CASIG", "Ma\xF1" "ana, \"1\"");
+  table.SetFloat("HORAS", 2.5);
+  table.SetInteger("ORDEN", -480);
+  table.SetLogical("ESTAREA", true);
+  table.Post();
+  table.Append();
+  table.Post();
+  table.Append();
+  table.SetText("CASIG", "a\nb\\c");
+  table.SetFloat("HORAS", 3);
+  table.Post();
+  table.Close();
+  return dir / "ASIGT.DBF";
+}
+
+TEST(DumpCommand, PrintsCsvByDefault) {
+  ScratchDir dir;
+  const fs::path table = MakeTable(dir.path());
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{table.string()}, {table.string(), "--format", "csv"},
+        {"--format=csv", (dir / "asigt.dbf").string()}}) {
+    const ProcessResult result = Dump(args);
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.out,
+              "CASIG,HORAS,ORDEN,ESTAREA\n"
+              "\"Mañana, \"\"1\"\"\",2.5,-480,true\n"
+              ",,,false\n"
+              "\"a\nb\\c\",3,,false\n");
+  }
+}
+
+TEST(DumpCommand, PrintsJsonWithFieldsAndRows) {
+  ScratchDir dir;
+  const ProcessResult result = Dump({MakeTable(dir.path()).string(), "--format", "json"});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.out,
+            "{\n"
+            "  \"fields\": [\n"
+            "    {\"name\": \"CASIG\", \"type\": \"C\", \"length\": 12, \"decimals\": 0},\n"
+            "    {\"name\": \"HORAS\", \"type\": \"N\", \"length\": 19, \"decimals\": 4},\n"
+            "    {\"name\": \"ORDEN\", \"type\": \"N\", \"length\": 11, \"decimals\": 0},\n"
+            "    {\"name\": \"ESTAREA\", \"type\": \"L\", \"length\": 1, \"decimals\": 0}\n"
+            "  ],\n"
+            "  \"rows\": [\n"
+            "    [\"Mañana, \\\"1\\\"\", 2.5, -480, true],\n"
+            "    [null, null, null, false],\n"
+            "    [\"a\\nb\\\\c\", 3, null, false]\n"
+            "  ]\n"
+            "}\n");
+  // Python's own JSON reader agrees.
+  const ProcessResult parsed = RunPython(
+      "import json, sys\n"
+      "data = json.load(open(sys.argv[1], encoding='utf-8'))\n"
+      "print(len(data['fields']), data['rows'][0][0] == 'Mañana, \"1\"', data['rows'][1])\n",
+      {[&] {
+        const fs::path out = dir / "out.json";
+        WriteFile(out, result.out);
+        return out.string();
+      }()});
+  EXPECT_EQ(parsed.out, "4 True [None, None, None, False]\n") << parsed.err;
+}
+
+TEST(DumpCommand, PrintsDatesAndTimestamps) {
+  ScratchDir dir;
+  const ProcessResult made = RunPython(R"(
+import sys, datetime, dbf
+table = dbf.Table(sys.argv[1], 'DIA D; MOMENTO T; CLAVE I', dbf_type='vfp', codepage='cp1252')
+table.open(dbf.READ_WRITE)
+table.append((datetime.date(2024, 9, 16), datetime.datetime(2024, 9, 16, 8, 5, 9), 7))
+table.append((None, None, 0))
+table.close()
+)",
+                                       {(dir / "VFP.DBF").string()});
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  const ProcessResult json = Dump({(dir / "VFP.DBF").string(), "--format", "json"});
+  EXPECT_EQ(json.exit_code, 0) << json.err;
+  EXPECT_NE(json.out.find("[\"2024-09-16\", \"2024-09-16T08:05:09\", 7],\n    [null, null, 0]"),
+            std::string::npos)
+      << json.out;
+  const ProcessResult csv = Dump({(dir / "VFP.DBF").string()});
+  EXPECT_EQ(csv.out, "DIA,MOMENTO,CLAVE\n2024-09-16,2024-09-16T08:05:09,7\n,,0\n");
+}
+
+TEST(DumpCommand, ErrorsAndExitCodes) {
+  ScratchDir dir;
+  const fs::path table = MakeTable(dir.path());
+  WriteFile(dir / "ROTA.DBF", std::string("\x03\x7e\x01\x01", 4));
+  struct Case {
+    std::vector<std::string> args;
+    int exit_code;
+    std::string message;
+  };
+  const std::vector<Case> cases{
+      {{}, 2, "Falta la tabla"},
+      {{table.string(), "--format", "xml"}, 2, "Formato desconocido: xml"},
+      {{table.string(), "--format"}, 2, "Falta el valor de --format"},
+      {{table.string(), "--limit"}, 2, "Opción desconocida: --limit"},
+      {{table.string(), table.string()}, 2, "Sobra el argumento"},
+      {{(dir / "NADA.DBF").string()}, 3, "No existe el archivo"},
+      {{(dir / "ROTA.DBF").string()}, 1, "está dañada: la cabecera está incompleta"},
+  };
+  for (const Case& c : cases) {
+    const ProcessResult result = Dump(c.args);
+    EXPECT_EQ(result.exit_code, c.exit_code) << result.err;
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    EXPECT_EQ(result.out, "");
+  }
+  // A table held exclusively elsewhere is in use.
+  dbase::Table held(dir.path(), "ASIGT.DBF");
+  held.Open(dbase::OpenMode::kExclusive);
+  // Another process: the lock is a real one.
+  const ProcessResult busy = Dump({table.string()});
+  EXPECT_EQ(busy.exit_code, 1);
+  EXPECT_NE(busy.err.find("está en uso"), std::string::npos) << busy.err;
+}
+
+}  // namespace
+}  // namespace tha::test

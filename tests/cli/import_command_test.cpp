@@ -1,0 +1,148 @@
+// horadex-aulexa import: exit codes, messages and the report, through the real program.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "import/import_fixtures.h"
+#include "support/test_support.h"
+
+namespace tha::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<Section> School(const std::vector<Record>& templates) {
+  return {
+      {"MATERIAS", {{"12", "M1", "Lengua"}}},
+      {"EMPLEADOS", {{"E1", "2024-09-01", "Lengua", "García", "López", "Ana"}}},
+      {"CURSOS_DEL_CENTRO", {{"12", "1º ESO"}}},
+      {"UNIDADES", {{"U1", "1ESO A", "12"}}},
+      {"JORNADAS_ESCOLARES", templates},
+      {"TRAMOS_HORARIOS", {{"T1", "1ª", "480", "540", "J1"}, {"T2", "1ª", "900", "960", "J2"}}},
+  };
+}
+
+const Record kMorning = {"J1", "Jornada de mañana", "01/09/2024", "30/06/2025"};
+const Record kAfternoon = {"J2", "Jornada de tarde", "01/09/2024", "30/06/2025"};
+
+struct CommandWorld {
+  CommandWorld() : nivelex(WriteNivelex(files.path(), {{12, "ESO", "Secundaria"}})) {}
+
+  std::string Exchange(const std::vector<Record>& templates) {
+    const fs::path file = files / "centro.xml";
+    WriteFile(file, ExchangeXml(School(templates)));
+    return file.string();
+  }
+  ProcessResult Import(const std::vector<std::string>& args, const std::string& environment = "") {
+    std::string line = environment + Quote((BinaryDir() / "horadex-aulexa").string()) + " import";
+    for (const std::string& arg : args) line += " " + Quote(arg);
+    return RunCommand(line);
+  }
+  std::vector<std::string> Standard(const std::string& xml) {
+    return {xml, "--workdir", work.path().string(), "--nivelex", nivelex.string()};
+  }
+
+  ScratchDir work;
+  ScratchDir files;
+  fs::path nivelex;
+};
+
+TEST(ImportCommandTest, BadUsageExitsWithTwo) {
+  CommandWorld world;
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{}, "Falta el archivo XML"},
+      {{"a.xml", "b.xml"}, "Sobra el argumento: b.xml"},
+      {{"a.xml", "--bogus"}, "Opción desconocida: --bogus"},
+      {{"a.xml", "--workdir"}, "Falta el valor de --workdir"},
+  };
+  for (const auto& [args, message] : cases) {
+    const ProcessResult result = world.Import(args);
+    EXPECT_EQ(result.exit_code, 2) << message;
+    EXPECT_NE(result.err.find(message), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("Uso: horadex-aulexa import"), std::string::npos) << result.err;
+  }
+}
+
+TEST(ImportCommandTest, PreconditionsAndErrorsHaveTheirExitCodesAndMessages) {
+  CommandWorld world;
+  const std::string xml = world.Exchange({kMorning});
+  WriteFile(world.files / "otro.xml", "<OTRO/>");
+  const std::string missing_dir = (world.work / "HTEMP").string();
+  struct Case {
+    std::vector<std::string> args;
+    int exit_code;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{(world.files / "no.xml").string(), "--workdir", world.work.path().string(), "--nivelex",
+        world.nivelex.string()},
+       3,
+       "No existe archivo\n"},
+      {{xml, "--workdir", world.work.path().string(), "--nivelex",
+        (world.files / "NIVELEX2.DBF").string()},
+       3,
+       "ATENCIÓN - NIVELEX.DBF No encontrado - Reinstale TRANSHORADEXAULEXA\n"},
+      {{xml, "--workdir", missing_dir, "--nivelex", world.nivelex.string()},
+       1,
+       "No existe el directorio de trabajo: " + missing_dir + "\n"},
+  };
+  for (const Case& c : cases) {
+    const ProcessResult result = world.Import(c.args);
+    EXPECT_EQ(result.exit_code, c.exit_code) << c.err;
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.out, "");
+  }
+
+  const ProcessResult wrong = world.Import(world.Standard((world.files / "otro.xml").string()));
+  EXPECT_EQ(wrong.exit_code, 1);
+  EXPECT_NE(wrong.err.find("SERVICIO con BLOQUE_DATOS"), std::string::npos) << wrong.err;
+  EXPECT_FALSE(fs::exists(world.work / "HTEMP"));
+  EXPECT_FALSE(fs::exists(world.work / "ASIGNOMT.DBF"));
+}
+
+TEST(ImportCommandTest, ACompletedImportPrintsItsReport) {
+  CommandWorld world;
+  const ProcessResult result = world.Import(world.Standard(world.Exchange({kMorning})));
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.err, "Proceso finalizado\n");
+  EXPECT_NE(result.out.find("ASIGNOMT"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("Jornada escolar: J1"), std::string::npos) << result.out;
+  EXPECT_EQ(ReadColumn(world.work.path(), "PROFT", "ABREV"), std::vector<std::string>{"GLA"});
+}
+
+TEST(ImportCommandTest, TheWorkingDirectoryComesFromTheEnvironment) {
+  CommandWorld world;
+  const ProcessResult result =
+      world.Import({world.Exchange({kMorning}), "--nivelex", world.nivelex.string()},
+                   "HORADEX_WORKDIR=" + Quote(world.work.path().string()) + " ");
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_TRUE(fs::exists(world.work / "ASIGNOMT.DBF"));
+}
+
+TEST(ImportCommandTest, SeveralTemplatesNeedAChoice) {
+  CommandWorld world;
+  const std::string xml = world.Exchange({kMorning, kAfternoon});
+
+  // Standard input is no terminal here: nobody can be asked.
+  const ProcessResult unasked = world.Import(world.Standard(xml));
+  EXPECT_EQ(unasked.exit_code, 1);
+  EXPECT_NE(unasked.err.find("--template"), std::string::npos) << unasked.err;
+  EXPECT_NE(unasked.err.find("J1, J2"), std::string::npos) << unasked.err;
+  EXPECT_FALSE(fs::exists(world.work / "ASIGNOMT.DBF"));
+
+  std::vector<std::string> args = world.Standard(xml);
+  args.insert(args.end(), {"--template", "J9"});
+  const ProcessResult unknown = world.Import(args);
+  EXPECT_EQ(unknown.exit_code, 1);
+  EXPECT_NE(unknown.err.find("'J9'"), std::string::npos) << unknown.err;
+
+  args.back() = "J2";
+  const ProcessResult chosen = world.Import(args);
+  EXPECT_EQ(chosen.exit_code, 0) << chosen.err;
+  EXPECT_EQ(ReadColumn(world.work.path(), "PERIODOS", "CJORNADA"), std::vector<std::string>{"J2"});
+  EXPECT_EQ(ReadColumn(world.work.path(), "DIASHORAST", "HORADESDE").front(), "15:00");
+}
+
+}  // namespace
+}  // namespace tha::test

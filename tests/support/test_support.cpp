@@ -1,0 +1,103 @@
+#include "support/test_support.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
+
+namespace tha::test {
+
+namespace fs = std::filesystem;
+
+ScratchDir::ScratchDir() {
+  std::random_device device;
+  std::mt19937_64 random(device());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    fs::path candidate = fs::temp_directory_path() / ("tha-test-" + std::to_string(random()));
+    if (fs::create_directory(candidate)) {
+      path_ = candidate;
+      return;
+    }
+  }
+  throw std::runtime_error("cannot create a scratch directory");
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ignored;
+  fs::remove_all(path_, ignored);
+}
+
+std::string ReadFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + file.string());
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void WriteFile(const fs::path& file, const std::string& bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  if (!out) throw std::runtime_error("cannot write " + file.string());
+}
+
+std::vector<std::pair<std::string, std::string>> Snapshot(const fs::path& directory) {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const auto& entry : fs::directory_iterator(directory)) {
+    if (entry.is_regular_file()) {
+      files.emplace_back(entry.path().filename().string(), ReadFile(entry.path()));
+    } else {
+      files.emplace_back(entry.path().filename().string() + "/", "");
+    }
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::string Quote(const std::string& argument) {
+  std::string quoted = "'";
+  for (char c : argument) {
+    if (c == '\'') quoted += "'\\''";
+    else quoted += c;
+  }
+  return quoted + "'";
+}
+
+ProcessResult RunCommand(const std::string& command_line) {
+  ScratchDir scratch;
+  const fs::path out = scratch / "out";
+  const fs::path err = scratch / "err";
+  const std::string full = command_line + " >" + Quote(out.string()) + " 2>" + Quote(err.string()) +
+                           " </dev/null";
+  ProcessResult result;
+  int status = std::system(full.c_str());
+#ifndef _WIN32
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#else
+  result.exit_code = status;
+#endif
+  result.out = fs::exists(out) ? ReadFile(out) : "";
+  result.err = fs::exists(err) ? ReadFile(err) : "";
+  return result;
+}
+
+ProcessResult RunPython(const std::string& script, const std::vector<std::string>& args) {
+  ScratchDir scratch;
+  const fs::path file = scratch / "script.py";
+  WriteFile(file, script);
+  std::string command = Quote(THA_PYTHON) + " " + Quote(file.string());
+  for (const auto& arg : args) command += " " + Quote(arg);
+  return RunCommand(command);
+}
+
+fs::path SourceDir() { return THA_SOURCE_DIR; }
+fs::path BinaryDir() { return THA_BINARY_DIR; }
+
+}  // namespace tha::test
