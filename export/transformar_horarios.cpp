@@ -150,7 +150,8 @@ void WriteActivity(pugi::xml_node teacher_group, std::size_t k, const Lesson& le
   if (auto found = lookups.asignaciones.find({lesson.asig, lesson.codgrupo});
       found != lookups.asignaciones.end()) {
     assignment = found->second;
-  } else {
+  } else if (!IsBlank(lesson.codgrupo)) {
+    // A lesson without a unit is a duty (guard, meeting): it has no assignment to miss.
     problems.assignments.Add(lesson.asig + "/" + lesson.codgrupo);
   }
 
@@ -182,7 +183,7 @@ void WriteActivity(pugi::xml_node teacher_group, std::size_t k, const Lesson& le
   std::string unidad;
   if (auto found = lookups.unidades.find(lesson.codgrupo); found != lookups.unidades.end()) {
     unidad = found->second;
-  } else {
+  } else if (!IsBlank(lesson.codgrupo)) {
     problems.units.Add(lesson.codgrupo);
   }
 

@@ -1,24 +1,36 @@
 #!/usr/bin/env bash
-# The example school through the converter: installs what is needed, builds, and imports
-# examples/centro-ejemplo.xml into a fresh working directory, choosing the morning template.
+# One whole cycle on the example school: installs what is needed, builds, imports
+# examples/centro-ejemplo.xml into a fresh working directory (template 301, the morning school
+# day), lets the stand-in solver write SOLUC as the timetable product would, and exports the
+# solved timetable as a new exchange file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash tools/install-deps.sh
 cmake -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build --target horadex-aulexa -j"$(nproc)"
+cmake --build build --target horadex-aulexa soluc-ejemplo -j"$(nproc)"
 
-workdir="$PWD/build/example-workdir"
-rm -rf "$workdir"
+cycle="$PWD/build/example-cycle"
+workdir="$cycle/HTEMP"
+rm -rf "$cycle"
 mkdir -p "$workdir"
+# The export writes its result beside the exchange file: a copy keeps examples/ clean.
+cp examples/centro-ejemplo.xml "$cycle/"
 
 echo
-echo "== Importación de examples/centro-ejemplo.xml (plantilla 301, jornada de mañana)"
-build/horadex-aulexa import examples/centro-ejemplo.xml \
+echo "== 1. Importación de centro-ejemplo.xml (plantilla 301, jornada de mañana)"
+build/horadex-aulexa import "$cycle/centro-ejemplo.xml" \
   --workdir "$workdir" --nivelex examples/NIVELEX.DBF --template 301
 
 echo
-echo "== Tablas de trabajo en $workdir"
-ls -l "$workdir"
+echo "== 2. Horario resuelto por el sustituto de demostración del resolvedor (no es Horadex)"
+build/soluc-ejemplo "$workdir"
+
 echo
-echo "Para ver una tabla: build/horadex-aulexa dump $workdir/DIASHORAST.DBF"
+echo "== 3. Exportación del horario resuelto"
+build/horadex-aulexa export "$cycle/centro-ejemplo.xml" --workdir "$workdir"
+
+echo
+echo "Tablas de trabajo:   $workdir"
+echo "Resultado para Aulexa: $cycle/ResultadoHoradexcentro-ejemplo.xml"
+echo "Para ver una tabla:  build/horadex-aulexa dump $workdir/SOLUC.DBF"

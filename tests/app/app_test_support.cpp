@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QTest>
 
@@ -73,8 +74,12 @@ ModalScript::Answer ChooseFile(const fs::path& file) {
     // A visible dialog ignores selectFile: the name is typed, as a person would.
     auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     ASSERT_NE(name, nullptr);
-    name->selectAll();
-    QTest::keyClicks(name, QString::fromStdString(file.string()));
+    // A person typing there has the focus in the name field, which drops the file the dialog
+    // had selected; offscreen the field may lack the focus, so the selection is dropped here.
+    if (auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"))) {
+      list->selectionModel()->clearSelection();
+    }
+    name->setText(QString::fromStdString(file.string()));
     QTest::keyClick(name, Qt::Key_Return);
   };
 }

@@ -1,6 +1,7 @@
 // The whole cycle on the example school: import, a solved timetable written by python3-dbf from
 // the imported tables, export, and the result read back against the input file.
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -83,7 +84,10 @@ std::vector<std::string> Column(const fs::path& directory, const char* file, con
   return values;
 }
 
-TEST(ExampleCycle, EveryLessonWithADayComesBackOnceUnderItsTeacherWithTheInputsKeys) {
+// Imports the example school, lets `solve` write SOLUC into the working directory, exports, and
+// checks that every lesson with a day comes back once, under its teacher, with the input's keys
+// for unit, course, subject and slot and the period's dates.
+void CheckCycle(const std::function<void(const fs::path& work)>& solve) {
   const fs::path input = SourceDir() / "examples" / "centro-ejemplo.xml";
   ScratchDir work;
   ScratchDir out;
@@ -93,8 +97,8 @@ TEST(ExampleCycle, EveryLessonWithADayComesBackOnceUnderItsTeacherWithTheInputsK
   RunContext context{work.path(), SourceDir() / "examples", ""};
   ASSERT_EQ(RunImport(context, host), RunOutcome::kCompleted);
 
-  const ProcessResult solved = RunPython(kSolveScript, {work.path().string()});
-  ASSERT_EQ(solved.exit_code, 0) << solved.err;
+  solve(work.path());
+  if (::testing::Test::HasFatalFailure()) return;
 
   // The export's dialog is cancelled: it takes the file the import chose.
   host.file_answer.reset();
@@ -219,6 +223,21 @@ TEST(ExampleCycle, EveryLessonWithADayComesBackOnceUnderItsTeacherWithTheInputsK
   std::set<std::pair<std::string, std::string>> distinct_keys;
   for (const auto& [codes, keys] : keys_of) distinct_keys.insert(keys);
   EXPECT_EQ(distinct_keys.size(), keys_of.size());
+}
+
+TEST(ExampleCycle, ASolutionWrittenByPythonDbfComesBackWhole) {
+  CheckCycle([](const fs::path& work) {
+    const ProcessResult solved = RunPython(kSolveScript, {work.string()});
+    ASSERT_EQ(solved.exit_code, 0) << solved.err;
+  });
+}
+
+TEST(ExampleCycle, TheStandInSolversSolutionComesBackWhole) {
+  CheckCycle([](const fs::path& work) {
+    const ProcessResult solved =
+        RunCommand(Quote((BinaryDir() / "soluc-ejemplo").string()) + " " + Quote(work.string()));
+    ASSERT_EQ(solved.exit_code, 0) << solved.err;
+  });
 }
 
 }  // namespace

@@ -173,3 +173,23 @@ TEST(WrittenDocument, ReportCountsAndWarns) {
 
 }  // namespace
 }  // namespace tha::test
+
+namespace tha::test {
+namespace {
+
+TEST(WrittenDocument, ADutyWithoutAUnitIsNoMissingUnitOrAssignment) {
+  ExportWorld world;
+  WriteSoluc(world.work.path(), kNumericDayAndSlot, R"([
+    ["GLA", 1, 1, "MAT", "1A", "", "A12", 1, "M"],
+    ["GLA", 1, 2, "GUA", "", "T99", "", 2, "M"]
+  ])");
+  ASSERT_EQ(world.Run(), RunOutcome::kCompleted);
+  EXPECT_EQ(world.report.activities, 2u);
+  for (const std::string& warning : world.report.warnings) {
+    EXPECT_EQ(warning.find("GRUPOST"), std::string::npos) << warning;
+    EXPECT_EQ(warning.find("ASIGT"), std::string::npos) << warning;
+  }
+}
+
+}  // namespace
+}  // namespace tha::test
