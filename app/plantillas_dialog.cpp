@@ -50,7 +50,8 @@ TPlantillas::TPlantillas(const TemplateChoice& choice, QWidget* parent)
   setFixedSize(370, 200);
   move(368, 228);
 
-  Draw3D4 = new GradientPanel(QColor(0xA6, 0xCA, 0xF0), Qt::white, QColor(0xD8, 0xE4, 0xF8), this);
+  // Sky blue through white to the classic scheme's inactive-caption text colour.
+  Draw3D4 = new GradientPanel(QColor(0xA6, 0xCA, 0xF0), Qt::white, QColor(0xD4, 0xD0, 0xC8), this);
   Draw3D4->setObjectName(QStringLiteral("Draw3D4"));
   Draw3D4->setGeometry(rect());
 

@@ -146,20 +146,21 @@ void WriteActivity(pugi::xml_node teacher_group, std::size_t k, const Lesson& le
   pugi::xml_node activity = teacher_group.append_child("grupo_datos");
   activity.append_attribute("seq") = ("ACTIVIDAD_" + std::to_string(k)).c_str();
 
-  Assignment assignment;
-  if (auto found = lookups.asignaciones.find({lesson.asig, lesson.codgrupo});
-      found != lookups.asignaciones.end()) {
-    assignment = found->second;
-  } else if (!IsBlank(lesson.codgrupo)) {
-    // A lesson without a unit is a duty (guard, meeting): it has no assignment to miss.
-    problems.assignments.Add(lesson.asig + "/" + lesson.codgrupo);
-  }
-
   std::string tarea = lesson.tarea;
   if (IsBlank(tarea)) {
     if (auto found = lookups.codtareas.find(lesson.asig); found != lookups.codtareas.end()) {
       tarea = found->second;
     }
+  }
+  // A duty (guard, meeting: an activity key and no unit) has no unit or assignment to miss.
+  const bool duty = IsBlank(lesson.codgrupo) && !IsBlank(tarea);
+
+  Assignment assignment;
+  if (auto found = lookups.asignaciones.find({lesson.asig, lesson.codgrupo});
+      found != lookups.asignaciones.end()) {
+    assignment = found->second;
+  } else if (!duty) {
+    problems.assignments.Add(lesson.asig + "/" + lesson.codgrupo);
   }
 
   Slot slot;
@@ -183,7 +184,7 @@ void WriteActivity(pugi::xml_node teacher_group, std::size_t k, const Lesson& le
   std::string unidad;
   if (auto found = lookups.unidades.find(lesson.codgrupo); found != lookups.unidades.end()) {
     unidad = found->second;
-  } else if (!IsBlank(lesson.codgrupo)) {
+  } else if (!duty) {
     problems.units.Add(lesson.codgrupo);
   }
 

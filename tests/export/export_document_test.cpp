@@ -177,18 +177,21 @@ TEST(WrittenDocument, ReportCountsAndWarns) {
 namespace tha::test {
 namespace {
 
-TEST(WrittenDocument, ADutyWithoutAUnitIsNoMissingUnitOrAssignment) {
+TEST(WrittenDocument, ADutyWithoutAUnitIsNoMissingUnitOrAssignmentButASubjectIs) {
   ExportWorld world;
+  // A duty with its key in TAREA, then a subject lesson that lost its unit.
   WriteSoluc(world.work.path(), kNumericDayAndSlot, R"([
     ["GLA", 1, 1, "MAT", "1A", "", "A12", 1, "M"],
-    ["GLA", 1, 2, "GUA", "", "T99", "", 2, "M"]
+    ["GLA", 1, 2, "GUA", "", "T99", "", 2, "M"],
+    ["GLA", 2, 1, "MAT", "", "", "", 3, "M"]
   ])");
   ASSERT_EQ(world.Run(), RunOutcome::kCompleted);
-  EXPECT_EQ(world.report.activities, 2u);
-  for (const std::string& warning : world.report.warnings) {
-    EXPECT_EQ(warning.find("GRUPOST"), std::string::npos) << warning;
-    EXPECT_EQ(warning.find("ASIGT"), std::string::npos) << warning;
-  }
+  EXPECT_EQ(world.report.activities, 3u);
+  EXPECT_EQ(world.report.warnings,
+            (std::vector<std::string>{
+                "1 clase con una unidad que no está en GRUPOST: \"\"",
+                "1 clase sin asignación en ASIGT para su materia y unidad: \"MAT/\"",
+                "3 profesores sin clases con día en SOLUC: \"O'N\", \"PJ\", \"gla\""}));
 }
 
 }  // namespace
