@@ -24,10 +24,12 @@ std::optional<std::string> ChooseJornada(ImportContext& context) {
     const TemplateChoice choice(context.exchange_file);
     return TemplateChoice::Result(context.host.ChooseTemplate(choice));
   }
+  // No template at all: an empty code would take every slot that lacks one. A template record
+  // whose code field is empty is a template all the same, and its slots are those without code.
   if (records.empty()) return std::nullopt;
-  std::string code = FieldText(RecordFields(records.front()), 0);
-  if (code.empty()) return std::nullopt;
-  return code;
+  const NodeList fields = RecordFields(records.front());
+  if (fields.empty()) return std::nullopt;
+  return FieldText(fields, 0);
 }
 
 // First pass: a DIASHORAST2 row per slot of the chosen template and weekday, HORA holding the

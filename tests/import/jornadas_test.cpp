@@ -204,5 +204,16 @@ TEST(TransformarJornadas, DocumentWithoutTemplateWritesEmptyTablesAndWarns) {
   }
 }
 
+TEST(TransformarJornadas, OneTemplateWithAnEmptyCodeTakesTheSlotsWithoutCode) {
+  StepWorld world({Jornadas({{"", "Única", "15/09/2026", "22/06/2027"}}),
+                   Tramos({{"101", "T1", "480", "535", ""}, {"102", "T2", "535", "590", "A"}})});
+  TransformarJornadas(world.context);
+  EXPECT_EQ(world.context.selected_jornada, "");
+  EXPECT_EQ(world.Read("DIASHORAST", kSlotFields), Week("1", "101", "T1", "08:00", "08:55", "55"));
+  EXPECT_EQ(world.Read("PERIODOS", kPeriodFields),
+            (std::vector<std::vector<std::string>>{{"", "Única", "15/09/2026", "22/06/2027"}}));
+  EXPECT_EQ(world.host.template_questions, 0);
+}
+
 }  // namespace
 }  // namespace tha::test
