@@ -86,13 +86,22 @@ void TransformarCursosUnidades(ImportContext& context) {
   dbase::Table units(directory, "GRUPOST.DBF");
   units.Open(dbase::OpenMode::kShared);
 
+  struct Unit {
+    std::string key, name, course_key;
+    std::string code;  // the issued code
+  };
+  std::vector<Unit> unit_rows;
   for (const pugi::xml_node record : unit_records) {
     const NodeList fields = RecordFields(record);
     if (!PassesRecordTest(fields)) continue;
-    const std::string key = FieldText(fields, 0);
     const std::string name = FieldText(fields, 1);
-    const std::string course_key = FieldText(fields, 2);
+    const std::string base(TrimControl(Left(name, 4)));
+    unit_rows.push_back(
+        {FieldText(fields, 0), name, FieldText(fields, 2), UniqueAbbreviation(base, 3, issued)});
+    stored_codes.Plan(unit_rows.back().code);
+  }
 
+  for (const auto& [key, name, course_key, code] : unit_rows) {
     CourseRow course;
     if (const auto found = courses_by_key.find(course_key); found != courses_by_key.end()) {
       course = found->second;
@@ -102,10 +111,8 @@ void TransformarCursosUnidades(ImportContext& context) {
                             ", que no está en CURSOST: NIVEL y CURSO quedan vacíos.");
     }
     const std::string grupo = name.empty() ? std::string() : name.substr(name.size() - 1);
-    const std::string base(TrimControl(Left(name, 4)));
-    const std::string r = UniqueAbbreviation(base, 3, issued);
-    const std::string abrev = stored_codes.Claim(r);
-    WarnIfCodeChanged(context, "GRUPOST", "ABREV", "la unidad " + Quoted(name), r, abrev);
+    const std::string abrev = stored_codes.Claim(code);
+    WarnIfCodeChanged(context, "GRUPOST", "ABREV", "la unidad " + Quoted(name), code, abrev);
     WarnIfCut(context, "GRUPOST", tables::Grupost(), "CLAVE", key);
     WarnIfCut(context, "GRUPOST", tables::Grupost(), "CLAVECURSO", course_key);
     const std::string descrip = !course.estud.empty()

@@ -28,36 +28,43 @@ void TransformarEmpleados(ImportContext& context) {
   dbase::Table table(directory, "PROFT.DBF");
   table.Open(dbase::OpenMode::kShared);
 
+  struct Teacher {
+    std::string x_empleado, f_tomapos, depart, nombre;
+    std::string code;  // the issued code
+  };
+  std::vector<Teacher> teachers;
   for (const pugi::xml_node record : SectionRecords(context.document, sections::kEmpleados)) {
     const NodeList fields = RecordFields(record);
     if (!PassesRecordTest(fields)) continue;
-    const std::string x_empleado = FieldText(fields, 0);
-    const std::string f_tomapos = FieldText(fields, 1);
-    const std::string depart = FieldText(fields, 2);
-    const std::string nombre =
-        FieldText(fields, 3) + " " + FieldText(fields, 4) + ", " + FieldText(fields, 5);
     // The initials come from the texts as the document holds them, a leading blank included.
     const std::string initials = Initial(RawFieldText(fields, 3)) +
                                  Initial(RawFieldText(fields, 4)) +
                                  Initial(RawFieldText(fields, 5));
+    teachers.push_back(
+        {FieldText(fields, 0), FieldText(fields, 1), FieldText(fields, 2),
+         FieldText(fields, 3) + " " + FieldText(fields, 4) + ", " + FieldText(fields, 5),
+         UniqueAbbreviation(initials, 3, issued)});
+    stored_codes.Plan(teachers.back().code);
+  }
 
-    const std::string r = UniqueAbbreviation(initials, 3, issued);
-    const std::string abrev = stored_codes.Claim(r);
-    const std::string who = "el profesor " + Quoted(nombre) + " (X_EMPLEADO " + Quoted(x_empleado) + ")";
-    WarnIfCodeChanged(context, "PROFT", "ABREV", who, r, abrev);
+  for (const Teacher& teacher : teachers) {
+    const std::string abrev = stored_codes.Claim(teacher.code);
+    const std::string who = "el profesor " + Quoted(teacher.nombre) + " (X_EMPLEADO " +
+                            Quoted(teacher.x_empleado) + ")";
+    WarnIfCodeChanged(context, "PROFT", "ABREV", who, teacher.code, abrev);
     if (abrev.empty()) {
       WarnOnce(context, "PROFT.ABREV: " + who +
                             " queda sin código: no hay iniciales de las que sacarlo.");
     }
-    WarnIfCut(context, "PROFT", tables::Proft(), "X_EMPLEADO", x_empleado);
-    WarnIfCut(context, "PROFT", tables::Proft(), "F_TOMAPOS", f_tomapos);
+    WarnIfCut(context, "PROFT", tables::Proft(), "X_EMPLEADO", teacher.x_empleado);
+    WarnIfCut(context, "PROFT", tables::Proft(), "F_TOMAPOS", teacher.f_tomapos);
 
     table.Append();
     table.SetText("ABREV", abrev);
-    table.SetText("NOMBRE", nombre);
-    table.SetText("DEPART", depart);
-    table.SetText("X_EMPLEADO", x_empleado);
-    table.SetText("F_TOMAPOS", f_tomapos);
+    table.SetText("NOMBRE", teacher.nombre);
+    table.SetText("DEPART", teacher.depart);
+    table.SetText("X_EMPLEADO", teacher.x_empleado);
+    table.SetText("F_TOMAPOS", teacher.f_tomapos);
     table.Post();
   }
   table.Close();
@@ -73,23 +80,32 @@ void TransformarDependencias(ImportContext& context) {
   dbase::Table table(directory, "AULAT.DBF");
   table.Open(dbase::OpenMode::kShared);
 
+  struct Room {
+    std::string code, name;
+    std::string abbreviation;  // the issued code
+  };
+  std::vector<Room> rooms;
   for (const pugi::xml_node record : SectionRecords(context.document, sections::kDependencias)) {
     const NodeList fields = RecordFields(record);
     if (!PassesRecordTest(fields)) continue;
     const std::string code = FieldText(fields, 0);
     const std::string name = FieldText(fields, 1);
     const std::string base = code.empty() ? Left(name, 4) : code;
+    rooms.push_back({code, name, UniqueAbbreviation(base, 2, issued)});
+    stored_codes.Plan(rooms.back().abbreviation);
+  }
 
-    const std::string r = UniqueAbbreviation(base, 2, issued);
-    const std::string abrev = stored_codes.Claim(r);
-    WarnIfCodeChanged(context, "AULAT", "ABREV", "el aula " + Quoted(name), r, abrev);
-    WarnIfCut(context, "AULAT", tables::Aulat(), "DEPCENTRO", code);
+  for (const Room& room : rooms) {
+    const std::string abrev = stored_codes.Claim(room.abbreviation);
+    WarnIfCodeChanged(context, "AULAT", "ABREV", "el aula " + Quoted(room.name), room.abbreviation,
+                      abrev);
+    WarnIfCut(context, "AULAT", tables::Aulat(), "DEPCENTRO", room.code);
 
     table.Append();
     table.SetText("ABREV", abrev);
-    table.SetText("NOMBRE", name);
+    table.SetText("NOMBRE", room.name);
     // The platform's own room code, handed back to it by the export whatever ABREV became.
-    table.SetText("DEPCENTRO", code);
+    table.SetText("DEPCENTRO", room.code);
     table.Post();
   }
   table.Close();

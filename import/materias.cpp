@@ -2,6 +2,7 @@
 // distinct subject name, then one row per activity.
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "formats/dbase.h"
 #include "formats/text_encoding.h"
@@ -11,6 +12,25 @@
 #include "import/unique_abbreviation.h"
 
 namespace tha {
+
+namespace {
+
+struct Activity {
+  std::string key;
+  std::string name;
+};
+
+// The records of ACTIVIDADES that pass the record test, in document order.
+std::vector<Activity> Activities(const ExchangeDocument& document) {
+  std::vector<Activity> activities;
+  for (const pugi::xml_node record : SectionRecords(document, sections::kActividades)) {
+    const NodeList fields = RecordFields(record);
+    if (PassesRecordTest(fields)) activities.push_back({FieldText(fields, 1), FieldText(fields, 2)});
+  }
+  return activities;
+}
+
+}  // namespace
 
 void TransformarMaterias(ImportContext& context) {
   const std::filesystem::path& directory = context.tables_directory;
@@ -23,26 +43,39 @@ void TransformarMaterias(ImportContext& context) {
   // NombresVistos searched by key: a key is present exactly when an entry equals the name.
   std::unordered_set<std::string> seen;
   for (const std::string& name : context.nombres_vistos) seen.insert(CaseKey(name));
-  StoredCodes stored_codes;
 
+  struct Subject {
+    std::string name;
+    std::string code;  // the issued code, shortened to 4 characters
+  };
+  std::vector<Subject> subjects;
   for (const pugi::xml_node record : SectionRecords(context.document, sections::kMaterias)) {
     const NodeList fields = RecordFields(record);
     if (!PassesRecordTest(fields)) continue;
     const std::string name = FieldText(fields, 2);
-    const std::string long_code = Left(name, 8);
     const std::string base = Left(name, 4);
     if (!seen.insert(CaseKey(name)).second) continue;
     context.nombres_vistos.push_back(UpperAsciiOnly(name));
 
     const std::string r = UniqueAbbreviation(base, 3, context.codigos_usados);
-    const std::string code = r.size() <= 4 ? r : r.substr(0, 2) + r.substr(r.size() - 2);
-    const std::string cod = stored_codes.Claim(code);
-    WarnIfCodeChanged(context, "ASIGNOMT", "COD", "la materia " + Quoted(name), code, cod);
+    subjects.push_back({name, r.size() <= 4 ? r : r.substr(0, 2) + r.substr(r.size() - 2)});
+  }
+
+  // COD is unique across subjects and activities: a subject whose code has to change keeps clear
+  // of the codes the activities will ask for.
+  StoredCodes stored_codes;
+  for (const Subject& subject : subjects) stored_codes.Plan(subject.code);
+  for (const Activity& activity : Activities(context.document)) stored_codes.Plan(activity.key);
+
+  for (const Subject& subject : subjects) {
+    const std::string cod = stored_codes.Claim(subject.code);
+    WarnIfCodeChanged(context, "ASIGNOMT", "COD", "la materia " + Quoted(subject.name),
+                      subject.code, cod);
 
     table.Append();
     table.SetText("COD", cod);
-    table.SetText("CODLARGO", long_code);
-    table.SetText("NOMBRE", name);
+    table.SetText("CODLARGO", Left(subject.name, 8));
+    table.SetText("NOMBRE", subject.name);
     table.SetLogical("ESTAREA", false);
     table.Post();
   }
@@ -56,13 +89,10 @@ void TransformarActividades(ImportContext& context) {
   // Activity codes must differ from the subjects' codes too, so that a lesson's code names one row.
   StoredCodes stored_codes;
   for (table.First(); !table.Eof(); table.Next()) stored_codes.Reserve(table.AsText("COD"));
+  const std::vector<Activity> activities = Activities(context.document);
+  for (const Activity& activity : activities) stored_codes.Plan(activity.key);
 
-  for (const pugi::xml_node record : SectionRecords(context.document, sections::kActividades)) {
-    const NodeList fields = RecordFields(record);
-    if (!PassesRecordTest(fields)) continue;
-    const std::string name = FieldText(fields, 2);
-    const std::string key = FieldText(fields, 1);
-
+  for (const auto& [key, name] : activities) {
     const std::string cod = stored_codes.Claim(key);
     WarnIfCodeChanged(context, "ASIGNOMT", "COD", "la actividad " + Quoted(key), key, cod);
     WarnIfCut(context, "ASIGNOMT", tables::Asignomt(), "CODTAREA", key);

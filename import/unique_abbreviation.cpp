@@ -46,6 +46,8 @@ bool StoredCodes::Taken(std::string_view stored_code) const {
   return taken_.count(CaseKey(AsStored(stored_code))) != 0;
 }
 
+void StoredCodes::Plan(std::string_view code) { planned_.insert(CaseKey(AsStored(code))); }
+
 void StoredCodes::Reserve(std::string_view stored_code) {
   taken_.insert(CaseKey(AsStored(stored_code)));
 }
@@ -65,7 +67,7 @@ std::string StoredCodes::Claim(std::string_view code) {
     }
     std::string candidate(std::string_view(stored).substr(0, kWidth - digits));
     candidate += std::to_string(n);
-    if (!Taken(candidate)) {
+    if (!Taken(candidate) && planned_.count(CaseKey(candidate)) == 0) {
       Reserve(candidate);
       return candidate;
     }

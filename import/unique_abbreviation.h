@@ -22,14 +22,19 @@ std::string CaseKey(std::string_view text);
 
 // The codes stored so far in one table's 4-character code field. A code the field would cut to
 // the same stored text as an earlier one (the eleventh unit "1ES10" against "1ES1") gets another.
+// The codes the table's later rows will ask for are planned first, so that a replacement never
+// takes a code that a later row would have kept: only the rows that collide change.
 class StoredCodes {
  public:
   static constexpr std::size_t kWidth = 4;
 
+  // A code a row of the table will claim later; replacements stay clear of it.
+  void Plan(std::string_view code);
+
   // The code to store for `code`: its first 4 characters when no code stored so far equals them
-  // without regard to letter case; otherwise the first free of its first 3 characters followed
-  // by 1 to 9, its first 2 followed by 10 to 99, its first followed by 100 to 999, then 1000 to
-  // 9999. Records the result. Throws when all of them are taken.
+  // without regard to letter case; otherwise the first of its first 3 characters followed by 1
+  // to 9, its first 2 followed by 10 to 99, its first followed by 100 to 999, then 1000 to 9999,
+  // that is neither stored nor planned. Records the result. Throws when all of them are taken.
   std::string Claim(std::string_view code);
 
   // Records a code stored by someone else (a row already in the table).
@@ -37,7 +42,8 @@ class StoredCodes {
 
  private:
   bool Taken(std::string_view stored_code) const;
-  std::unordered_set<std::string> taken_;  // CaseKey of each stored text, trailing blanks removed
+  std::unordered_set<std::string> taken_;    // CaseKey of each stored text, trailing blanks removed
+  std::unordered_set<std::string> planned_;  // the same for the planned codes
 };
 
 }  // namespace tha

@@ -72,14 +72,15 @@ TEST(MateriasTest, ShortenedCodesStayUniqueInTheTable) {
   const std::vector<std::string> cods = ReadColumn(world.tables.path(), "ASIGNOMT", "COD");
   ASSERT_EQ(cods.size(), 13u);
   EXPECT_EQ(cods[10], "Ma10");  // Mat10
-  // "Ma10" is free in the issued list (it holds Mat10), but the table already stores it.
-  EXPECT_EQ(cods[11], "Ma11");
-  EXPECT_EQ(cods[12], "Ma12");  // Mat11, whose Ma11 is now taken
+  // "Ma10" is free in the issued list (it holds Mat10), but the table already stores it; its
+  // replacement keeps clear of Ma11, which Mat11 comes later to keep: only one code changes.
+  EXPECT_EQ(cods[11], "Ma12");
+  EXPECT_EQ(cods[12], "Ma11");
   const std::vector<std::string> issued(world.context.codigos_usados.begin() + 10,
                                         world.context.codigos_usados.end());
   EXPECT_EQ(issued, (std::vector<std::string>{"Mat10", "Ma10", "Mat11"}));
-  ASSERT_EQ(world.report.warnings.size(), 2u);
-  EXPECT_NE(world.report.warnings[0].find("'Ma10 de otra cosa' recibe el código 'Ma11'"),
+  ASSERT_EQ(world.report.warnings.size(), 1u);
+  EXPECT_NE(world.report.warnings[0].find("'Ma10 de otra cosa' recibe el código 'Ma12'"),
             std::string::npos)
       << world.report.warnings[0];
 }
@@ -120,6 +121,18 @@ TEST(MateriasTest, ActivitiesFollowWithUniqueCodesAndTheirWholeKey) {
   EXPECT_NE(warnings.find("'1001' en lugar de '10002'"), std::string::npos) << warnings;
   EXPECT_NE(warnings.find("'GEO1' en lugar de 'GEOG7'"), std::string::npos) << warnings;
   EXPECT_NE(warnings.find("CODTAREA: la clave '1234567890123'"), std::string::npos) << warnings;
+}
+
+TEST(MateriasTest, OnlyActivitiesWhoseCodesCollideChange) {
+  StepWorld world({{"ACTIVIDADES",
+                    {Activity("10021", "A"), Activity("10022", "B"), Activity("10031", "C"),
+                     Activity("10032", "D"), Activity("10041", "E")}}});
+  TransformarMaterias(world.context);
+  TransformarActividades(world.context);
+  // 10032 cannot take 1004: 10041 comes later and keeps it.
+  EXPECT_EQ(ReadColumn(world.tables.path(), "ASIGNOMT", "COD"),
+            (std::vector<std::string>{"1002", "1001", "1003", "1005", "1004"}));
+  EXPECT_EQ(world.report.warnings.size(), 2u);
 }
 
 TEST(MateriasTest, MissingSectionsGiveOnlyTheOtherRows) {
