@@ -18,6 +18,9 @@ constexpr const char* kUsage =
     "      Crea las tablas de trabajo de Horadex a partir del XML exportado por Aulexa.\n"
     "  export ARCHIVO.xml [--workdir DIR] [--output RUTA]\n"
     "      Escribe el horario resuelto (SOLUC) como un XML nuevo para Aulexa.\n"
+    "  recover [--workdir DIR]\n"
+    "      Termina o deshace lo que dejó a medias una conversión interrumpida (cada conversión\n"
+    "      lo hace también antes de empezar).\n"
     "  dump TABLA.DBF [--format csv|json]\n"
     "      Muestra cualquier tabla dBase en UTF-8.\n"
     "  --help      Muestra esta ayuda.\n"
@@ -50,6 +53,7 @@ int main(int argc, char** argv) {
     if (command == "dump") return tha::cli::RunDumpCommand(rest);
     if (command == "import") return tha::cli::RunImportCommand(rest);
     if (command == "export") return tha::cli::RunExportCommand(rest);
+    if (command == "recover") return tha::cli::RunRecoverCommand(rest);
   } catch (const std::exception& error) {
     std::cerr << error.what() << "\n";
     return tha::cli::kExitError;

@@ -38,7 +38,7 @@ namespace {
 std::string Quoted(const fs::path& file) { return "'" + PathText(file) + "'"; }
 
 // What a file operation is, for the fault injection of test builds.
-enum class Operation { kCreate, kWrite, kTruncate, kFlush, kRename, kRemove };
+enum class Operation { kCreate, kWrite, kTruncate, kFlush, kFlushDirectory, kRename, kRemove };
 
 // A fault to act out instead of the operation: fail it (after writing half of what a write was
 // given) or end the process there.
@@ -100,9 +100,10 @@ Fault Checkpoint(Operation operation) {
   switch (state.kind) {
     case faults::Kind::kNone: break;
     case faults::Kind::kDiskFull:
-      // Renaming and removing need no space.
-      fault.fail = number >= state.at && operation != Operation::kRename &&
-                   operation != Operation::kRemove;
+      // Only what adds data needs space.
+      fault.fail = number >= state.at &&
+                   (operation == Operation::kCreate || operation == Operation::kWrite ||
+                    operation == Operation::kTruncate || operation == Operation::kFlush);
       fault.disk_full = true;
       break;
     case faults::Kind::kIoError: fault.fail = number == state.at; break;
@@ -531,7 +532,7 @@ std::string ReadWholeFile(const fs::path& file) {
 }
 
 void FlushDirectory(const fs::path& directory) {
-  if (const Fault fault = Checkpoint(Operation::kFlush)) {
+  if (const Fault fault = Checkpoint(Operation::kFlushDirectory)) {
     Fail(FileError::Kind::kOther, directory, "No se puede guardar el directorio", FaultCode(fault));
   }
 #ifdef _WIN32
