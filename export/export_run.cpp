@@ -130,7 +130,11 @@ void SaveNoted(const ExchangeDocument& document, const fs::path& directory, cons
     }
     throw;
   }
-  journal::EndOutput(directory);
+  try {
+    journal::EndOutput(directory);
+  } catch (...) {
+    // The output is complete; the next run removes the note.
+  }
 }
 
 }  // namespace
