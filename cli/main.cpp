@@ -1,6 +1,7 @@
 // horadex-aulexa: the converter on the command line.
 #include <exception>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,9 @@ int main(int argc, char** argv) {
     if (command == "import") return tha::cli::RunImportCommand(rest);
     if (command == "export") return tha::cli::RunExportCommand(rest);
     if (command == "recover") return tha::cli::RunRecoverCommand(rest);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "No hay memoria suficiente para terminar la conversión.\n";
+    return tha::cli::kExitError;
   } catch (const std::exception& error) {
     std::cerr << error.what() << "\n";
     return tha::cli::kExitError;
