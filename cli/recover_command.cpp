@@ -36,8 +36,8 @@ int RunRecoverCommand(const std::vector<std::string>& args) {
     if (i + 1 == args.size()) return UsageError("Falta el valor de --workdir");
     workdir = args[++i];
   }
-  const fs::path directory =
-      workdir ? fs::path(std::u8string(workdir->begin(), workdir->end())) : DefaultWorkingDirectory();
+  const fs::path directory = workdir ? fs::path(std::u8string(workdir->begin(), workdir->end()))
+                                     : DefaultWorkingDirectory();
   std::error_code ignored;
   if (!fs::is_directory(directory, ignored)) {
     std::cerr << "No existe el directorio de trabajo: " << files::PathText(directory) << "\n";
@@ -46,8 +46,8 @@ int RunRecoverCommand(const std::vector<std::string>& args) {
   const std::optional<files::DirectoryLock> lock =
       files::DirectoryLock::TryAcquire(directory, kLockFile);
   if (!lock) {
-    std::cerr << "Otra conversión está trabajando en el directorio '" << files::PathText(directory)
-              << "'. Espere a que termine.\n";
+    std::cerr << "Otra conversión está trabajando en el directorio '"
+              << files::PathText(directory) << "'. Espere a que termine.\n";
     return kExitError;
   }
   switch (journal::Recover(directory)) {

@@ -118,7 +118,8 @@ void RefuseInputAsOutput(const fs::path& input, const fs::path& output) {
 
 // Saves with a note in the working directory, so that the temporary file of a save cut short by a
 // killed process is removed by the next run.
-void SaveNoted(const ExchangeDocument& document, const fs::path& directory, const fs::path& output) {
+void SaveNoted(const ExchangeDocument& document, const fs::path& directory,
+               const fs::path& output) {
   journal::BeginOutput(directory, output);
   try {
     document.Save(output);

@@ -487,11 +487,11 @@ void CheckDepth(const pugi::xml_document& xml, const std::string& name, std::str
     if (node.first_child()) {
       node = node.first_child();
       if (++depth > kMaxDepth) {
-        throw ExchangeError(
-            "El archivo " + Quoted(name) + " tiene elementos anidados a más de " +
-            std::to_string(kMaxDepth) + " niveles " +
-            Where(text, static_cast<std::size_t>(std::max<std::ptrdiff_t>(node.offset_debug(), 0))) +
-            "; no es un archivo de intercambio de Aulexa.");
+        const auto offset =
+            static_cast<std::size_t>(std::max<std::ptrdiff_t>(node.offset_debug(), 0));
+        throw ExchangeError("El archivo " + Quoted(name) + " tiene elementos anidados a más de " +
+                            std::to_string(kMaxDepth) + " niveles " + Where(text, offset) +
+                            "; no es un archivo de intercambio de Aulexa.");
       }
       continue;
     }

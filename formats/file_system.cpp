@@ -70,7 +70,9 @@ FaultState FromEnvironment() {
   }
   const std::size_t at = text.find('@');
   const std::string kind = text.substr(0, at);
-  if (at != std::string::npos) state.at = static_cast<unsigned>(std::strtoul(text.c_str() + at + 1, nullptr, 10));
+  if (at != std::string::npos) {
+    state.at = static_cast<unsigned>(std::strtoul(text.c_str() + at + 1, nullptr, 10));
+  }
   if (kind == "disk-full") state.kind = faults::Kind::kDiskFull;
   if (kind == "io-error") state.kind = faults::Kind::kIoError;
   if (kind == "kill") state.kind = faults::Kind::kKill;
@@ -146,7 +148,9 @@ FileError::Kind KindOf(DWORD code) {
 
 HANDLE AsHandle(void* handle) { return static_cast<HANDLE>(handle); }
 
-DWORD FaultCode(const Fault& fault) { return fault.disk_full ? ERROR_DISK_FULL : ERROR_WRITE_FAULT; }
+DWORD FaultCode(const Fault& fault) {
+  return fault.disk_full ? ERROR_DISK_FULL : ERROR_WRITE_FAULT;
+}
 
 void WriteRaw(HANDLE handle, std::uint64_t offset, std::string_view bytes, const fs::path& file) {
   while (!bytes.empty()) {

@@ -21,7 +21,9 @@ constexpr const char* kStagingFolder = ".horadex-aulexa-staging";
 constexpr std::string_view kFirstLine = "horadex-aulexa sustitucion 1";
 constexpr std::string_view kLastLine = "fin";
 
-fs::path FromUtf8(std::string_view text) { return fs::path(std::u8string(text.begin(), text.end())); }
+fs::path FromUtf8(std::string_view text) {
+  return fs::path(std::u8string(text.begin(), text.end()));
+}
 
 bool Exists(const fs::path& path) {
   std::error_code ignored;

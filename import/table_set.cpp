@@ -68,7 +68,9 @@ std::vector<std::string> NewFiles(const fs::path& staging, const TableSet& set) 
     }
     names.push_back(files::PathText(staged.filename()));
     const fs::path staged_index = staging / (UpperAscii(table) + ".MDX");
-    if (fs::is_regular_file(staged_index)) names.push_back(files::PathText(staged_index.filename()));
+    if (fs::is_regular_file(staged_index)) {
+      names.push_back(files::PathText(staged_index.filename()));
+    }
   }
   return names;
 }
@@ -93,7 +95,9 @@ void ReplaceTableSet(const fs::path& working_directory, const fs::path& staging,
   journal::Replacement replacement;
   replacement.staging = staging;
   replacement.backup = journal::BackupFolder(working_directory);
-  for (const fs::path& file : old_files) replacement.old_files.push_back(files::PathText(file.filename()));
+  for (const fs::path& file : old_files) {
+    replacement.old_files.push_back(files::PathText(file.filename()));
+  }
   replacement.new_files = NewFiles(staging, set);
 
   journal::Begin(working_directory, replacement);

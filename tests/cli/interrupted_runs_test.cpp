@@ -149,7 +149,8 @@ TEST(InterruptedRunsTest, AnExportKilledAnywhereLeavesTheOutputAbsentOldOrComple
     std::vector<std::string> beside_input;
     for (const auto& [name, bytes] : Snapshot(world.files.path())) beside_input.push_back(name);
     if (fs::exists(world.Output())) {
-      EXPECT_EQ(beside_input, (std::vector<std::string>{"ResultadoHoradexcentro.xml", "centro.xml"}));
+      EXPECT_EQ(beside_input,
+                (std::vector<std::string>{"ResultadoHoradexcentro.xml", "centro.xml"}));
     } else {
       EXPECT_EQ(beside_input, std::vector<std::string>{"centro.xml"});
     }
