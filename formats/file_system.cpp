@@ -643,23 +643,23 @@ void AtomicFileWriter::Write(std::string_view bytes) {
 
 void AtomicFileWriter::WriteRaw(std::string_view bytes) {
 #ifdef _WIN32
-    while (!bytes.empty()) {
-      const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
-      DWORD written = 0;
-      if (!WriteFile(AsHandle(handle_), bytes.data(), chunk, &written, nullptr) || written == 0) {
-        Fail(FileError::Kind::kOther, target_, "No se puede escribir el archivo", GetLastError());
-      }
-      bytes.remove_prefix(written);
+  while (!bytes.empty()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+    DWORD written = 0;
+    if (!WriteFile(AsHandle(handle_), bytes.data(), chunk, &written, nullptr) || written == 0) {
+      Fail(FileError::Kind::kOther, target_, "No se puede escribir el archivo", GetLastError());
     }
+    bytes.remove_prefix(written);
+  }
 #else
-    while (!bytes.empty()) {
-      const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
-      if (written < 0) {
-        if (errno == EINTR) continue;
-        Fail(FileError::Kind::kOther, target_, "No se puede escribir el archivo", errno);
-      }
-      bytes.remove_prefix(static_cast<std::size_t>(written));
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      Fail(FileError::Kind::kOther, target_, "No se puede escribir el archivo", errno);
     }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
 #endif
 }
 

@@ -140,7 +140,8 @@ fs::path BackupFolder(const fs::path& working_directory) {
 
 void Begin(const fs::path& working_directory, const Replacement& replacement) {
   std::string text(kFirstLine);
-  text += "\nstaging " + files::PathText(replacement.staging) + "\n";
+  // Absolute: the next run may start in another current directory.
+  text += "\nstaging " + files::PathText(fs::absolute(replacement.staging)) + "\n";
   for (const std::string& name : replacement.old_files) text += "old " + name + "\n";
   for (const std::string& name : replacement.new_files) text += "new " + name + "\n";
   text += std::string(kLastLine) + "\n";
