@@ -19,8 +19,10 @@ failed=0
 for target in "${targets[@]}"; do
   corpus=$(mktemp -d)
   mkdir -p "$artifacts/$target"
+  dictionary=()
+  if [ -f "tests/fuzz/$target.dict" ]; then dictionary=(-dict="tests/fuzz/$target.dict"); fi
   echo "== fuzz_$target, ${seconds} s"
-  if ! "$build/fuzz_$target" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 \
+  if ! "$build/fuzz_$target" "${dictionary[@]}" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 \
       -print_final_stats=1 -artifact_prefix="$artifacts/$target/" \
       "$corpus" "tests/fuzz/seeds/$target" > "$artifacts/$target.log" 2>&1; then
     echo "fuzz_$target failed; see $artifacts/$target.log and the input in $artifacts/$target/"
