@@ -176,7 +176,11 @@ RunOutcome RunExport(RunContext& context, RunHost& host, ExportReport* report,
     BusyScope busy(host);
     const fs::path& directory = context.working_directory;
     const files::DirectoryLock lock = LockWorkingDirectory(directory);
-    journal::Recover(directory);
+    if (journal::Recover(directory) == journal::Recovery::kFinished) {
+      result.warnings.push_back(
+          "Una importación anterior se interrumpió mientras sustituía las tablas; se terminó antes "
+          "de leerlas.");
+    }
     ExportTables tables(directory);
     tables.OpenAll();
 

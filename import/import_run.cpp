@@ -27,6 +27,9 @@ constexpr const char* kNoExisteArchivo = "No existe archivo";
 constexpr const char* kNivelexNoEncontrado =
     "ATENCIÓN - NIVELEX.DBF No encontrado - Reinstale TRANSHORADEXAULEXA";
 constexpr const char* kProcesoFinalizado = "Proceso finalizado";
+constexpr const char* kReplacementFinished =
+    "Una importación anterior se interrumpió mientras sustituía las tablas; se terminó antes de "
+    "empezar esta.";
 
 // Held for the whole run: a second run into the same working directory finds it taken.
 constexpr const char* kLockFile = ".horadex-aulexa.lock";
@@ -160,7 +163,9 @@ RunOutcome RunImport(RunContext& context, RunHost& host, ImportReport* report_ou
   {
     BusyScope busy(host);
     const files::DirectoryLock lock = LockWorkingDirectory(context.working_directory);
-    journal::Recover(context.working_directory);
+    if (journal::Recover(context.working_directory) == journal::Recovery::kFinished) {
+      report.warnings.push_back(kReplacementFinished);
+    }
     const StagingFolder staging(context.working_directory);
 
     ImportContext import(document, staging.path(), *nivelex, exchange_file, host, report);

@@ -112,6 +112,25 @@ TEST(TableSetTest, RecoveryFinishesAReplacementCutShortAtAnyPoint) {
   }
 }
 
+#endif
+
+TEST(TableSetTest, ADamagedJournalStopsTheRecoveryWithoutMovingAnything) {
+  for (const std::string text : {"", "horadex-aulexa sustitucion 1\nold ../../etc/passwd\nfin\n",
+                                  "horadex-aulexa sustitucion 1\nstaging /tmp\nnew PROFT.DBF\n"}) {
+    SCOPED_TRACE(text);
+    Directories dirs;
+    WriteFile(dirs.work / ".horadex-aulexa-journal", text);
+    const auto before = Snapshot(dirs.work.path());
+    try {
+      journal::Recover(dirs.work.path());
+      ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+      EXPECT_NE(std::string(error.what()).find("está dañado"), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(Snapshot(dirs.work.path()), before);
+  }
+}
+
 TEST(TableSetTest, RecoveryClearsWhatARunKilledBeforeItsJournalLeft) {
   Directories dirs;
   fs::create_directory(dirs.work / ".horadex-aulexa-staging");
@@ -125,8 +144,6 @@ TEST(TableSetTest, RecoveryClearsWhatARunKilledBeforeItsJournalLeft) {
   EXPECT_EQ(Snapshot(dirs.work.path()), expected);
   EXPECT_EQ(journal::Recover(dirs.work.path()), journal::Recovery::kNothing);
 }
-
-#endif
 
 }  // namespace
 }  // namespace tha::test
