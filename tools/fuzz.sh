@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs every fuzz target of a build made with -DTHA_FUZZ=ON for a number of seconds each, one after
-# the other, from its seed corpus under tests/fuzz/seeds. An input that makes a target fail is kept
+# the other, from its seed corpus under tests/fuzz/seeds and the bad inputs. An input that makes a target fail is kept
 # in the artifacts folder; copy it to tests/fuzz/regressions/TARGET/ once it is fixed, so that it
 # stays a test.
 #   bash tools/fuzz.sh BUILD_DIR SECONDS [ARTIFACTS_DIR] [TARGET...]
@@ -24,12 +24,12 @@ for target in "${targets[@]}"; do
   echo "== fuzz_$target, ${seconds} s"
   if ! "$build/fuzz_$target" "${dictionary[@]}" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 \
       -print_final_stats=1 -artifact_prefix="$artifacts/$target/" \
-      "$corpus" "tests/fuzz/seeds/$target" > "$artifacts/$target.log" 2>&1; then
+      "$corpus" "tests/fuzz/seeds/$target" tests/data/bad-input > "$artifacts/$target.log" 2>&1; then
     echo "fuzz_$target failed; see $artifacts/$target.log and the input in $artifacts/$target/"
     tail -n 40 "$artifacts/$target.log"
     failed=1
   else
-    grep -E '^stat::number_of_executed_units|^#[0-9]+ +DONE' "$artifacts/$target.log" || true
+    grep -E '^stat::number_of_executed_units|^#[0-9]+[[:space:]]+DONE' "$artifacts/$target.log" || true
   fi
   rm -rf "$corpus"
 done
