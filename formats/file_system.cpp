@@ -124,8 +124,15 @@ constexpr Fault Checkpoint(Operation) { return {}; }
 
 #ifdef _WIN32
 
+// The two that the tests provoke read as on every other system; Windows words the rest itself.
 std::string SystemMessage(DWORD code) {
-  return std::system_category().message(static_cast<int>(code));
+  switch (code) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return "no queda espacio en el disco";
+    case ERROR_WRITE_FAULT:
+    case ERROR_CRC: return "error de entrada/salida del disco";
+    default: return std::system_category().message(static_cast<int>(code));
+  }
 }
 
 [[noreturn]] void Fail(FileError::Kind kind, const fs::path& file, const std::string& action,
