@@ -213,7 +213,13 @@ Recovery Recover(const fs::path& working_directory) {
     const Replacement replacement = Read(working_directory);
     Finish(working_directory, replacement);
     End(working_directory);
-    RemoveFolder(replacement.staging);
+    // Only a folder of our own name goes with its contents; any other is removed once empty.
+    if (replacement.staging.filename() == kStagingFolder) {
+      RemoveFolder(replacement.staging);
+    } else {
+      std::error_code ignored;
+      fs::remove(replacement.staging, ignored);
+    }
     result = Recovery::kFinished;
   }
   if (ClearOutput(working_directory) && result == Recovery::kNothing) result = Recovery::kCleared;
