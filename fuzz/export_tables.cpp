@@ -1,6 +1,6 @@
-// Fuzz target: the export run over the example school's working tables with one table replaced
-// by the input (its first byte chooses which, the rest is the file). A run either writes its whole
-// output or throws an error and writes nothing; it never changes a table.
+// Fuzz target: the export run over the example school's working tables with one table, or the
+// exchange file, replaced by the input (its first byte chooses which, the rest is the file). A run
+// either writes its whole output or throws an error and writes nothing; it never changes a table.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -89,15 +89,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const fs::path work = root / "work";
   fs::remove_all(work);
   fs::copy(base, work);
-  const char* replaced = kTables[data[0] % kTables.size()];
-  tha::fuzz::WriteBytes(work / replaced,
-                        std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
+  const std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const std::size_t choice = data[0] % (kTables.size() + 1);
+  fs::path exchange = Example();
+  if (choice == kTables.size()) {
+    exchange = root / "centro.xml";
+    tha::fuzz::WriteBytes(exchange, rest);
+  } else {
+    tha::fuzz::WriteBytes(work / kTables[choice], rest);
+  }
   const tha::fuzz::Snapshot tables = tha::fuzz::Take(work);
 
   const fs::path output = root / "salida.xml";
   fs::remove(output);
-  tha::RunContext context{work, root, Example().string()};
-  tha::fuzz::QuietHost host(Example().string());
+  tha::RunContext context{work, root, exchange.string()};
+  tha::fuzz::QuietHost host(exchange.string());
   tha::ExportOptions options;
   options.output = output;
   bool completed = false;
