@@ -134,6 +134,10 @@ bool ClearOutput(const fs::path& working_directory) {
 
 }  // namespace
 
+fs::path StagingFolder(const fs::path& working_directory) {
+  return working_directory / kStagingFolder;
+}
+
 fs::path BackupFolder(const fs::path& working_directory) {
   return working_directory / kBackupFolder;
 }

@@ -20,7 +20,9 @@ struct Replacement {
   std::vector<std::string> new_files;  // UTF-8
 };
 
-// The backup folder a replacement in `working_directory` uses.
+// The folders a replacement in `working_directory` uses: the import writes the new tables into
+// the staging folder; the old ones wait in the backup folder until the replacement is over.
+std::filesystem::path StagingFolder(const std::filesystem::path& working_directory);
 std::filesystem::path BackupFolder(const std::filesystem::path& working_directory);
 
 // Writes the journal to the disk: from here on the replacement counts as under way, and an

@@ -33,7 +33,6 @@ constexpr const char* kReplacementFinished =
 
 // Held for the whole run: a second run into the same working directory finds it taken.
 constexpr const char* kLockFile = ".horadex-aulexa.lock";
-constexpr const char* kStagingFolder = ".horadex-aulexa-staging";
 
 fs::path PathFromUtf8(const std::string& text) {
   return fs::path(std::u8string(text.begin(), text.end()));
@@ -82,7 +81,7 @@ files::DirectoryLock LockWorkingDirectory(const fs::path& directory) {
 class StagingFolder {
  public:
   explicit StagingFolder(const fs::path& working_directory)
-      : working_directory_(working_directory), path_(working_directory / kStagingFolder) {
+      : working_directory_(working_directory), path_(journal::StagingFolder(working_directory)) {
     fs::remove_all(path_);
     fs::create_directory(path_);
   }
