@@ -15,5 +15,6 @@ inline constexpr int kExitPrecondition = 3;
 int RunDumpCommand(const std::vector<std::string>& args);
 int RunImportCommand(const std::vector<std::string>& args);
 int RunExportCommand(const std::vector<std::string>& args);
+int RunRecoverCommand(const std::vector<std::string>& args);
 
 }  // namespace tha::cli

@@ -1,6 +1,7 @@
 // horadex-aulexa: the converter on the command line.
 #include <exception>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@ constexpr const char* kUsage =
     "      Crea las tablas de trabajo de Horadex a partir del XML exportado por Aulexa.\n"
     "  export ARCHIVO.xml [--workdir DIR] [--output RUTA]\n"
     "      Escribe el horario resuelto (SOLUC) como un XML nuevo para Aulexa.\n"
+    "  recover [--workdir DIR]\n"
+    "      Termina o deshace lo que dejó a medias una conversión interrumpida (cada conversión\n"
+    "      lo hace también antes de empezar).\n"
     "  dump TABLA.DBF [--format csv|json]\n"
     "      Muestra cualquier tabla dBase en UTF-8.\n"
     "  --help      Muestra esta ayuda.\n"
@@ -50,6 +54,10 @@ int main(int argc, char** argv) {
     if (command == "dump") return tha::cli::RunDumpCommand(rest);
     if (command == "import") return tha::cli::RunImportCommand(rest);
     if (command == "export") return tha::cli::RunExportCommand(rest);
+    if (command == "recover") return tha::cli::RunRecoverCommand(rest);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "No hay memoria suficiente para terminar la conversión.\n";
+    return tha::cli::kExitError;
   } catch (const std::exception& error) {
     std::cerr << error.what() << "\n";
     return tha::cli::kExitError;

@@ -12,6 +12,7 @@
 #include "formats/dbase.h"
 #include "formats/exchange_document.h"
 #include "formats/file_system.h"
+#include "formats/replacement_journal.h"
 #include "formats/text_encoding.h"
 #include "formats/working_tables.h"
 
@@ -115,6 +116,28 @@ void RefuseInputAsOutput(const fs::path& input, const fs::path& output) {
   }
 }
 
+// Saves with a note in the working directory, so that the temporary file of a save cut short by a
+// killed process is removed by the next run.
+void SaveNoted(const ExchangeDocument& document, const fs::path& directory,
+               const fs::path& output) {
+  journal::BeginOutput(directory, output);
+  try {
+    document.Save(output);
+  } catch (...) {
+    try {
+      journal::EndOutput(directory);
+    } catch (...) {
+      // The next run removes the note.
+    }
+    throw;
+  }
+  try {
+    journal::EndOutput(directory);
+  } catch (...) {
+    // The output is complete; the next run removes the note.
+  }
+}
+
 }  // namespace
 
 fs::path DefaultOutputPath(const fs::path& input) {
@@ -153,6 +176,11 @@ RunOutcome RunExport(RunContext& context, RunHost& host, ExportReport* report,
     BusyScope busy(host);
     const fs::path& directory = context.working_directory;
     const files::DirectoryLock lock = LockWorkingDirectory(directory);
+    if (journal::Recover(directory) == journal::Recovery::kFinished) {
+      result.warnings.push_back(
+          "Una importación anterior se interrumpió mientras sustituía las tablas; se terminó antes "
+          "de leerlas.");
+    }
     ExportTables tables(directory);
     tables.OpenAll();
 
@@ -172,7 +200,7 @@ RunOutcome RunExport(RunContext& context, RunHost& host, ExportReport* report,
     TransformarHorarios(horarios_tables, horarios, dates.inicio, dates.fin, result);
     tables.CloseAll();
 
-    document.Save(result.output);
+    SaveNoted(document, directory, result.output);
   }
 
   host.ShowMessage(kProcesoFinalizado, result.Text());

@@ -570,13 +570,15 @@ fs::path Table::Path() const {
 void Table::Open(OpenMode mode) {
   Impl& t = *impl_;
   if (t.IsOpen()) return;
-  const fs::path wanted = t.directory / t.file_name;
+  // A bare file name ("--nivelex NIVELEX.DBF") lies in the current directory.
+  const fs::path directory = t.directory.empty() ? fs::path(".") : t.directory;
+  const fs::path wanted = directory / t.file_name;
   std::error_code error;
-  if (!fs::is_directory(t.directory, error)) {
+  if (!fs::is_directory(directory, error)) {
     throw TableError("No se puede abrir la tabla " + Quoted(wanted) + ": no existe el directorio " +
-                     Quoted(t.directory));
+                     Quoted(directory));
   }
-  const std::optional<fs::path> found = FindFileIgnoringCase(t.directory, t.file_name);
+  const std::optional<fs::path> found = FindFileIgnoringCase(directory, t.file_name);
   if (!found) throw TableError("No existe la tabla " + Quoted(wanted));
   try {
     t.file = files::LockedFile::Open(*found, mode == OpenMode::kExclusive

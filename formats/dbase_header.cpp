@@ -58,6 +58,13 @@ std::size_t ReadDescriptors(std::string_view header_bytes, Header& header) {
     Field field;
     AppendAsCp1252(field.info.name, SlotText(descriptor.substr(0, dialect.name_size)), names_map);
     field.info.type = descriptor[dialect.type_offset];
+    // An unknown letter is another program's type and reads as text; a byte that is no letter at
+    // all means the descriptors are not what they claim.
+    if (field.info.type < '!' || field.info.type > '~') {
+      throw CorruptTable(Format("el campo '%s' tiene un tipo no válido (0x%02X)",
+                                Cp1252ToUtf8(field.info.name).c_str(),
+                                static_cast<unsigned char>(field.info.type)));
+    }
     field.info.length = static_cast<unsigned char>(descriptor[dialect.length_offset]);
     field.info.decimals = static_cast<unsigned char>(descriptor[dialect.length_offset + 1]);
     const unsigned char flags =

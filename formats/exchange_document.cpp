@@ -476,6 +476,33 @@ void ForEachDescendant(pugi::xml_node root, Visit visit) {
   }
 }
 
+// The platform's files are a handful of levels deep; thousands of levels are no exchange file,
+// and would make any reader that recurses run out of stack.
+constexpr std::size_t kMaxDepth = 1000;
+
+void CheckDepth(const pugi::xml_document& xml, const std::string& name, std::string_view text) {
+  std::size_t depth = 0;
+  pugi::xml_node node = xml.first_child();
+  while (node) {
+    if (node.first_child()) {
+      node = node.first_child();
+      if (++depth > kMaxDepth) {
+        const auto offset =
+            static_cast<std::size_t>(std::max<std::ptrdiff_t>(node.offset_debug(), 0));
+        throw ExchangeError("El archivo " + Quoted(name) + " tiene elementos anidados a más de " +
+                            std::to_string(kMaxDepth) + " niveles " + Where(text, offset) +
+                            "; no es un archivo de intercambio de Aulexa.");
+      }
+      continue;
+    }
+    while (node.parent() != xml && !node.next_sibling()) {
+      node = node.parent();
+      --depth;
+    }
+    node = node.next_sibling();
+  }
+}
+
 void CheckUniqueAttributes(const pugi::xml_document& xml, const std::string& name,
                            std::string_view text) {
   std::vector<std::string_view> names;
@@ -697,6 +724,16 @@ ExchangeDocument ExchangeDocument::Load(const std::filesystem::path& file) {
   if (std::filesystem::is_directory(status)) {
     throw ExchangeError("No se pudo leer el archivo " + Quoted(name) + ": es una carpeta.");
   }
+  // A school's exchange file is a few megabytes; reading a much larger one would only end in a
+  // lack of memory.
+  constexpr std::uintmax_t kMaxBytes = std::uintmax_t{1} << 30;
+  const std::uintmax_t size = std::filesystem::file_size(file, status_error);
+  if (!status_error && size > kMaxBytes) {
+    throw ExchangeError("El archivo " + Quoted(name) + " ocupa " +
+                        std::to_string(size >> 20) +
+                        " MB; un archivo de intercambio de Aulexa no pasa de " +
+                        std::to_string(kMaxBytes >> 20) + " MB.");
+  }
   std::string bytes;
   try {
     bytes = files::ReadWholeFile(file);
@@ -717,6 +754,7 @@ ExchangeDocument ExchangeDocument::Parse(std::string_view bytes, const std::stri
                        static_cast<std::size_t>(std::max<std::ptrdiff_t>(result.offset, 0)));
   }
   CheckTopLevel(*document.xml_, name, input.text);
+  CheckDepth(*document.xml_, name, input.text);
   CheckReferencesAndValues(input.text, name);
   CheckUniqueAttributes(*document.xml_, name, input.text);
   return document;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <system_error>
 #include <utility>
 
@@ -12,6 +14,7 @@
 #include <windows.h>
 #else
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -34,10 +37,102 @@ namespace {
 
 std::string Quoted(const fs::path& file) { return "'" + PathText(file) + "'"; }
 
+// What a file operation is, for the fault injection of test builds.
+enum class Operation { kCreate, kWrite, kTruncate, kFlush, kFlushDirectory, kRename, kRemove };
+
+// A fault to act out instead of the operation: fail it (after writing half of what a write was
+// given) or end the process there.
+struct Fault {
+  bool fail = false;
+  bool disk_full = false;
+  bool kill = false;
+  explicit operator bool() const { return fail || kill; }
+};
+
+#ifdef THA_FAULT_INJECTION
+
+struct FaultState {
+  faults::Kind kind = faults::Kind::kNone;
+  unsigned at = 0;
+  unsigned count = 0;
+};
+
+void PrintOperationCount();
+
+FaultState FromEnvironment() {
+  FaultState state;
+  const char* setting = std::getenv("THA_FAULT");
+  if (setting == nullptr) return state;
+  const std::string text = setting;
+  if (text == "count") {
+    std::atexit(PrintOperationCount);
+    return state;
+  }
+  const std::size_t at = text.find('@');
+  const std::string kind = text.substr(0, at);
+  if (at != std::string::npos) {
+    state.at = static_cast<unsigned>(std::strtoul(text.c_str() + at + 1, nullptr, 10));
+  }
+  if (kind == "disk-full") state.kind = faults::Kind::kDiskFull;
+  if (kind == "io-error") state.kind = faults::Kind::kIoError;
+  if (kind == "kill") state.kind = faults::Kind::kKill;
+  return state;
+}
+
+FaultState& State() {
+  static FaultState state = FromEnvironment();
+  return state;
+}
+
+void PrintOperationCount() { std::fprintf(stderr, "operaciones de archivo: %u\n", State().count); }
+
+[[noreturn]] void Die() {
+#ifdef _WIN32
+  TerminateProcess(GetCurrentProcess(), 9);
+#else
+  std::raise(SIGKILL);
+#endif
+  std::abort();
+}
+
+Fault Checkpoint(Operation operation) {
+  FaultState& state = State();
+  const unsigned number = ++state.count;
+  Fault fault;
+  switch (state.kind) {
+    case faults::Kind::kNone: break;
+    case faults::Kind::kDiskFull:
+      // Only what adds data needs space.
+      fault.fail = number >= state.at &&
+                   (operation == Operation::kCreate || operation == Operation::kWrite ||
+                    operation == Operation::kTruncate || operation == Operation::kFlush);
+      fault.disk_full = true;
+      break;
+    case faults::Kind::kIoError: fault.fail = number == state.at; break;
+    case faults::Kind::kKill: fault.kill = number == state.at; break;
+  }
+  if (fault.kill && operation != Operation::kWrite) Die();
+  return fault;
+}
+
+#else
+
+constexpr Fault Checkpoint(Operation) { return {}; }
+[[noreturn]] void Die() { std::abort(); }
+
+#endif
+
 #ifdef _WIN32
 
+// The two that the tests provoke read as on every other system; Windows words the rest itself.
 std::string SystemMessage(DWORD code) {
-  return std::system_category().message(static_cast<int>(code));
+  switch (code) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return "no queda espacio en el disco";
+    case ERROR_WRITE_FAULT:
+    case ERROR_CRC: return "error de entrada/salida del disco";
+    default: return std::system_category().message(static_cast<int>(code));
+  }
 }
 
 [[noreturn]] void Fail(FileError::Kind kind, const fs::path& file, const std::string& action,
@@ -60,7 +155,11 @@ FileError::Kind KindOf(DWORD code) {
 
 HANDLE AsHandle(void* handle) { return static_cast<HANDLE>(handle); }
 
-void WriteAll(HANDLE handle, std::uint64_t offset, std::string_view bytes, const fs::path& file) {
+DWORD FaultCode(const Fault& fault) {
+  return fault.disk_full ? ERROR_DISK_FULL : ERROR_WRITE_FAULT;
+}
+
+void WriteRaw(HANDLE handle, std::uint64_t offset, std::string_view bytes, const fs::path& file) {
   while (!bytes.empty()) {
     OVERLAPPED at{};
     at.Offset = static_cast<DWORD>(offset);
@@ -75,9 +174,38 @@ void WriteAll(HANDLE handle, std::uint64_t offset, std::string_view bytes, const
   }
 }
 
+void WriteAll(HANDLE handle, std::uint64_t offset, std::string_view bytes, const fs::path& file) {
+  if (const Fault fault = Checkpoint(Operation::kWrite)) {
+    WriteRaw(handle, offset, bytes.substr(0, bytes.size() / 2), file);
+    if (fault.kill) Die();
+    Fail(FileError::Kind::kOther, file, "No se puede escribir el archivo", FaultCode(fault));
+  }
+  WriteRaw(handle, offset, bytes, file);
+}
+
 #else
 
-std::string SystemMessage(int code) { return std::generic_category().message(code); }
+// The system's own texts are English on most machines; the common ones in the program's language.
+std::string SystemMessage(int code) {
+  switch (code) {
+    case ENOSPC: return "no queda espacio en el disco";
+#ifdef EDQUOT
+    case EDQUOT: return "se ha agotado la cuota de disco";
+#endif
+    case EIO: return "error de entrada/salida del disco";
+    case EACCES:
+    case EPERM: return "permiso denegado";
+    case EROFS: return "el sistema de archivos es de solo lectura";
+    case ENOENT: return "no existe";
+    case ENOTDIR: return "una parte de la ruta no es una carpeta";
+    case EISDIR: return "es una carpeta";
+    case ENAMETOOLONG: return "el nombre es demasiado largo";
+    case EEXIST: return "ya existe";
+    default: return std::generic_category().message(code);
+  }
+}
+
+int FaultCode(const Fault& fault) { return fault.disk_full ? ENOSPC : EIO; }
 
 [[noreturn]] void Fail(FileError::Kind kind, const fs::path& file, const std::string& action,
                        int code) {
@@ -128,7 +256,7 @@ bool TryLock(int fd, LockMode mode) {
 
 bool LockRefused(int code) { return code == EAGAIN || code == EACCES || code == EWOULDBLOCK; }
 
-void WriteAll(int fd, std::uint64_t offset, std::string_view bytes, const fs::path& file) {
+void WriteRaw(int fd, std::uint64_t offset, std::string_view bytes, const fs::path& file) {
   while (!bytes.empty()) {
     const ssize_t written = ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
     if (written < 0) {
@@ -140,7 +268,19 @@ void WriteAll(int fd, std::uint64_t offset, std::string_view bytes, const fs::pa
   }
 }
 
+void WriteAll(int fd, std::uint64_t offset, std::string_view bytes, const fs::path& file) {
+  if (const Fault fault = Checkpoint(Operation::kWrite)) {
+    WriteRaw(fd, offset, bytes.substr(0, bytes.size() / 2), file);
+    if (fault.kill) Die();
+    Fail(FileError::Kind::kOther, file, "No se puede escribir el archivo", FaultCode(fault));
+  }
+  WriteRaw(fd, offset, bytes, file);
+}
+
 void SyncFile(int fd, const fs::path& file) {
+  if (const Fault fault = Checkpoint(Operation::kFlush)) {
+    Fail(FileError::Kind::kOther, file, "No se puede guardar el archivo", FaultCode(fault));
+  }
   int result;
   do {
     result = ::fsync(fd);
@@ -241,6 +381,9 @@ void LockedFile::WriteAt(std::uint64_t offset, std::string_view bytes) {
 }
 
 void LockedFile::Truncate(std::uint64_t size) {
+  if (const Fault fault = Checkpoint(Operation::kTruncate)) {
+    Fail(FileError::Kind::kOther, path_, "No se puede escribir el archivo", FaultCode(fault));
+  }
   LARGE_INTEGER position{};
   position.QuadPart = static_cast<LONGLONG>(size);
   if (!SetFilePointerEx(AsHandle(handle_), position, nullptr, FILE_BEGIN) ||
@@ -250,6 +393,9 @@ void LockedFile::Truncate(std::uint64_t size) {
 }
 
 void LockedFile::Flush() {
+  if (const Fault fault = Checkpoint(Operation::kFlush)) {
+    Fail(FileError::Kind::kOther, path_, "No se puede guardar el archivo", FaultCode(fault));
+  }
   if (!FlushFileBuffers(AsHandle(handle_))) {
     Fail(FileError::Kind::kOther, path_, "No se puede guardar el archivo", GetLastError());
   }
@@ -326,6 +472,9 @@ void LockedFile::WriteAt(std::uint64_t offset, std::string_view bytes) {
 }
 
 void LockedFile::Truncate(std::uint64_t size) {
+  if (const Fault fault = Checkpoint(Operation::kTruncate)) {
+    Fail(FileError::Kind::kOther, path_, "No se puede escribir el archivo", FaultCode(fault));
+  }
   int result;
   do {
     result = ::ftruncate(fd_, static_cast<off_t>(size));
@@ -394,6 +543,9 @@ std::string ReadWholeFile(const fs::path& file) {
 }
 
 void FlushDirectory(const fs::path& directory) {
+  if (const Fault fault = Checkpoint(Operation::kFlushDirectory)) {
+    Fail(FileError::Kind::kOther, directory, "No se puede guardar el directorio", FaultCode(fault));
+  }
 #ifdef _WIN32
   (void)directory;
 #else
@@ -433,6 +585,9 @@ fs::path TemporaryBeside(const fs::path& target, unsigned attempt) {
 }  // namespace
 
 AtomicFileWriter::AtomicFileWriter(fs::path target) : target_(std::move(target)) {
+  if (const Fault fault = Checkpoint(Operation::kCreate)) {
+    Fail(FileError::Kind::kOther, target_, "No se puede escribir el archivo", FaultCode(fault));
+  }
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     temporary_ = TemporaryBeside(target_, attempt);
 #ifdef _WIN32
@@ -481,40 +636,55 @@ void AtomicFileWriter::Abandon() noexcept {
 
 void AtomicFileWriter::Write(std::string_view bytes) {
   try {
-#ifdef _WIN32
-    while (!bytes.empty()) {
-      const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
-      DWORD written = 0;
-      if (!WriteFile(AsHandle(handle_), bytes.data(), chunk, &written, nullptr) || written == 0) {
-        Fail(FileError::Kind::kOther, target_, "No se puede escribir el archivo", GetLastError());
-      }
-      bytes.remove_prefix(written);
+    if (const Fault fault = Checkpoint(Operation::kWrite)) {
+      WriteRaw(bytes.substr(0, bytes.size() / 2));
+      if (fault.kill) Die();
+      Fail(FileError::Kind::kOther, target_, "No se puede escribir el archivo", FaultCode(fault));
     }
-#else
-    while (!bytes.empty()) {
-      const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
-      if (written < 0) {
-        if (errno == EINTR) continue;
-        Fail(FileError::Kind::kOther, target_, "No se puede escribir el archivo", errno);
-      }
-      bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-#endif
+    WriteRaw(bytes);
   } catch (...) {
     Abandon();
     throw;
   }
 }
 
+void AtomicFileWriter::WriteRaw(std::string_view bytes) {
+#ifdef _WIN32
+  while (!bytes.empty()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+    DWORD written = 0;
+    if (!WriteFile(AsHandle(handle_), bytes.data(), chunk, &written, nullptr) || written == 0) {
+      Fail(FileError::Kind::kOther, target_, "No se puede escribir el archivo", GetLastError());
+    }
+    bytes.remove_prefix(written);
+  }
+#else
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      Fail(FileError::Kind::kOther, target_, "No se puede escribir el archivo", errno);
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+#endif
+}
+
 void AtomicFileWriter::Commit() {
   if (committed_) return;
   try {
 #ifdef _WIN32
+    if (const Fault fault = Checkpoint(Operation::kFlush)) {
+      Fail(FileError::Kind::kOther, target_, "No se puede guardar el archivo", FaultCode(fault));
+    }
     if (!FlushFileBuffers(AsHandle(handle_))) {
       Fail(FileError::Kind::kOther, target_, "No se puede guardar el archivo", GetLastError());
     }
     CloseHandle(AsHandle(handle_));
     handle_ = nullptr;
+    if (const Fault fault = Checkpoint(Operation::kRename)) {
+      Fail(FileError::Kind::kOther, target_, "No se puede reemplazar el archivo", FaultCode(fault));
+    }
     if (!MoveFileExW(temporary_.c_str(), target_.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       const DWORD code = GetLastError();
@@ -525,6 +695,9 @@ void AtomicFileWriter::Commit() {
     const int fd = std::exchange(fd_, -1);
     if (::close(fd) < 0 && errno != EINTR) {
       Fail(FileError::Kind::kOther, target_, "No se puede guardar el archivo", errno);
+    }
+    if (const Fault fault = Checkpoint(Operation::kRename)) {
+      Fail(FileError::Kind::kOther, target_, "No se puede reemplazar el archivo", FaultCode(fault));
     }
     if (::rename(temporary_.c_str(), target_.c_str()) < 0) {
       Fail(FileError::Kind::kOther, target_, "No se puede reemplazar el archivo", errno);
@@ -543,6 +716,42 @@ void WriteFileAtomically(const fs::path& target, std::string_view bytes) {
   writer.Write(bytes);
   writer.Commit();
 }
+
+void Rename(const fs::path& from, const fs::path& to) {
+  if (const Fault fault = Checkpoint(Operation::kRename)) {
+    Fail(FileError::Kind::kOther, from, "No se puede mover", FaultCode(fault));
+  }
+  std::error_code error;
+  fs::rename(from, to, error);
+  if (error) {
+    throw FileError(error == std::errc::no_such_file_or_directory ? FileError::Kind::kNotFound
+                                                                  : FileError::Kind::kOther,
+                    from,
+                    "No se puede mover " + Quoted(from) + " a " + Quoted(to) + ": " +
+                        SystemMessage(error.value()));
+  }
+}
+
+void RemoveFile(const fs::path& file) {
+  if (const Fault fault = Checkpoint(Operation::kRemove)) {
+    Fail(FileError::Kind::kOther, file, "No se puede borrar el archivo", FaultCode(fault));
+  }
+  std::error_code error;
+  fs::remove(file, error);
+  if (error && error != std::errc::no_such_file_or_directory) {
+    Fail(FileError::Kind::kOther, file, "No se puede borrar el archivo", error.value());
+  }
+}
+
+#ifdef THA_FAULT_INJECTION
+namespace faults {
+
+void Arm(Kind kind, unsigned operation) { State() = FaultState{kind, operation, 0}; }
+void Disarm() { State() = FaultState{}; }
+unsigned Operations() { return State().count; }
+
+}  // namespace faults
+#endif
 
 // ---- DirectoryLock ----
 

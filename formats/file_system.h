@@ -102,6 +102,7 @@ class AtomicFileWriter {
 
  private:
   void Abandon() noexcept;
+  void WriteRaw(std::string_view bytes);
 
   std::filesystem::path target_;
   std::filesystem::path temporary_;
@@ -118,6 +119,13 @@ void WriteFileAtomically(const std::filesystem::path& target, std::string_view b
 
 // Flushes a directory's entries (a rename or a new file) to the disk; nothing on Windows.
 void FlushDirectory(const std::filesystem::path& directory);
+
+// Renames a file or folder within one file system, replacing a file of the new name. Throws
+// FileError naming `from`.
+void Rename(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Removes a file where it exists. Throws FileError naming it when it exists and stays.
+void RemoveFile(const std::filesystem::path& file);
 
 // A lock on a named lock file inside a directory, held while the object lives; it keeps a second
 // instance of the program out of the same working directory.
@@ -137,5 +145,28 @@ class DirectoryLock {
   DirectoryLock() = default;
   LockedFile file_;
 };
+
+#ifdef THA_FAULT_INJECTION
+// Test builds only: the file operations above (create, write, truncate, flush, rename, remove)
+// count themselves and can be made to fail, to show what a full disk, a failing disk or a power
+// cut in the middle of a run leaves behind. A process armed through the environment variable
+// THA_FAULT ("disk-full@N", "io-error@N", "kill@N", or "count" to print the number of operations
+// to standard error at exit) behaves as if Arm had been called at its start.
+namespace faults {
+
+enum class Kind {
+  kNone,
+  kDiskFull,  // from the N-th operation on, whatever needs space fails (no space left)
+  kIoError,   // the N-th operation fails with an input/output error
+  kKill,      // the process dies at the N-th operation, halfway through a write
+};
+
+void Arm(Kind kind, unsigned operation);
+void Disarm();
+// Operations counted since the last Arm or Disarm.
+unsigned Operations();
+
+}  // namespace faults
+#endif
 
 }  // namespace tha::files

@@ -11,6 +11,7 @@
 #include "formats/dbase.h"
 #include "formats/exchange_document.h"
 #include "formats/file_system.h"
+#include "formats/replacement_journal.h"
 #include "formats/text_encoding.h"
 #include "formats/working_tables.h"
 #include "import/import_steps.h"
@@ -26,10 +27,12 @@ constexpr const char* kNoExisteArchivo = "No existe archivo";
 constexpr const char* kNivelexNoEncontrado =
     "ATENCIÓN - NIVELEX.DBF No encontrado - Reinstale TRANSHORADEXAULEXA";
 constexpr const char* kProcesoFinalizado = "Proceso finalizado";
+constexpr const char* kReplacementFinished =
+    "Una importación anterior se interrumpió mientras sustituía las tablas; se terminó antes de "
+    "empezar esta.";
 
 // Held for the whole run: a second run into the same working directory finds it taken.
 constexpr const char* kLockFile = ".horadex-aulexa.lock";
-constexpr const char* kStagingFolder = ".horadex-aulexa-staging";
 
 fs::path PathFromUtf8(const std::string& text) {
   return fs::path(std::u8string(text.begin(), text.end()));
@@ -72,16 +75,18 @@ files::DirectoryLock LockWorkingDirectory(const fs::path& directory) {
   return std::move(*lock);
 }
 
-// The staging folder, removed however the run ends. The directory lock makes it the run's own,
-// so a folder left by a run that was killed is simply cleared.
+// The staging folder, removed however the run ends, unless a replacement journal still needs the
+// tables in it. The directory lock makes it the run's own, so a folder left by a run that was
+// killed is simply cleared.
 class StagingFolder {
  public:
   explicit StagingFolder(const fs::path& working_directory)
-      : path_(working_directory / kStagingFolder) {
+      : working_directory_(working_directory), path_(journal::StagingFolder(working_directory)) {
     fs::remove_all(path_);
     fs::create_directory(path_);
   }
   ~StagingFolder() {
+    if (journal::Pending(working_directory_)) return;
     std::error_code ignored;
     fs::remove_all(path_, ignored);
   }
@@ -90,6 +95,7 @@ class StagingFolder {
   const fs::path& path() const { return path_; }
 
  private:
+  fs::path working_directory_;
   fs::path path_;
 };
 
@@ -156,6 +162,9 @@ RunOutcome RunImport(RunContext& context, RunHost& host, ImportReport* report_ou
   {
     BusyScope busy(host);
     const files::DirectoryLock lock = LockWorkingDirectory(context.working_directory);
+    if (journal::Recover(context.working_directory) == journal::Recovery::kFinished) {
+      report.warnings.push_back(kReplacementFinished);
+    }
     const StagingFolder staging(context.working_directory);
 
     ImportContext import(document, staging.path(), *nivelex, exchange_file, host, report);

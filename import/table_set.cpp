@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "formats/file_system.h"
+#include "formats/replacement_journal.h"
 
 namespace tha {
 
@@ -57,27 +58,21 @@ void CheckNotInUse(const std::vector<fs::path>& old_files, const TableSet& set) 
   }
 }
 
-fs::path FreeBackupFolder(const fs::path& directory) {
-  const std::string name = ".horadex-aulexa-backup";
-  fs::path folder = directory / name;
-  for (int n = 2; fs::exists(folder); ++n) folder = directory / (name + "-" + std::to_string(n));
-  return folder;
-}
-
-struct Move {
-  fs::path from;
-  fs::path to;
-};
-
-// Moves back, latest first; returns the files that could not be put back.
-std::vector<fs::path> Undo(const std::vector<Move>& moves) {
-  std::vector<fs::path> stranded;
-  for (auto move = moves.rbegin(); move != moves.rend(); ++move) {
-    std::error_code error;
-    fs::rename(move->to, move->from, error);
-    if (error) stranded.push_back(move->from);
+// The staged files, every table's .DBF required.
+std::vector<std::string> NewFiles(const fs::path& staging, const TableSet& set) {
+  std::vector<std::string> names;
+  for (const std::string& table : set.tables) {
+    const fs::path staged = staging / (UpperAscii(table) + ".DBF");
+    if (!fs::is_regular_file(staged)) {
+      throw std::runtime_error("Falta la tabla nueva '" + files::PathText(staged) + "'.");
+    }
+    names.push_back(files::PathText(staged.filename()));
+    const fs::path staged_index = staging / (UpperAscii(table) + ".MDX");
+    if (fs::is_regular_file(staged_index)) {
+      names.push_back(files::PathText(staged_index.filename()));
+    }
   }
-  return stranded;
+  return names;
 }
 
 std::string CurrentErrorText() {
@@ -97,44 +92,35 @@ void ReplaceTableSet(const fs::path& working_directory, const fs::path& staging,
   const std::vector<fs::path> old_files = OldFiles(working_directory, set);
   CheckNotInUse(old_files, set);
 
-  const fs::path backup = FreeBackupFolder(working_directory);
-  fs::create_directory(backup);
-  std::vector<Move> moves;
-  auto move = [&moves](const fs::path& from, const fs::path& to) {
-    fs::rename(from, to);
-    moves.push_back({from, to});
-  };
-  try {
-    for (const fs::path& file : old_files) move(file, backup / file.filename());
-    for (const std::string& table : set.tables) {
-      const fs::path staged = staging / (UpperAscii(table) + ".DBF");
-      if (!fs::is_regular_file(staged)) {
-        throw std::runtime_error("Falta la tabla nueva '" + files::PathText(staged) + "'.");
-      }
-      move(staged, working_directory / staged.filename());
-      const fs::path staged_index = staging / (UpperAscii(table) + ".MDX");
-      if (fs::is_regular_file(staged_index)) {
-        move(staged_index, working_directory / staged_index.filename());
-      }
-    }
-    files::FlushDirectory(working_directory);
-  } catch (...) {
-    const std::vector<fs::path> stranded = Undo(moves);
-    std::error_code ignored;
-    if (stranded.empty()) {
-      fs::remove_all(backup, ignored);
-      throw;
-    }
-    // The backup folder then holds the only copy of the old files: it stays, and says so.
-    std::string names;
-    for (const fs::path& file : stranded) {
-      names += (names.empty() ? "" : ", ") + files::PathText(file.filename());
-    }
-    throw std::runtime_error(CurrentErrorText() + " No se pudieron devolver a su sitio " + names +
-                             "; las tablas anteriores están en '" + files::PathText(backup) + "'.");
+  journal::Replacement replacement;
+  replacement.staging = staging;
+  replacement.backup = journal::BackupFolder(working_directory);
+  for (const fs::path& file : old_files) {
+    replacement.old_files.push_back(files::PathText(file.filename()));
   }
-  std::error_code ignored;
-  fs::remove_all(backup, ignored);
+  replacement.new_files = NewFiles(staging, set);
+
+  journal::Begin(working_directory, replacement);
+  try {
+    journal::Finish(working_directory, replacement);
+  } catch (...) {
+    const std::string error = CurrentErrorText();
+    try {
+      journal::RollBack(working_directory, replacement);
+      journal::End(working_directory);
+    } catch (...) {
+      // The journal stays, and with it the staged tables: the next run finishes the replacement.
+      throw std::runtime_error(error +
+                               " La sustitución de las tablas de trabajo quedó a medias; la "
+                               "próxima conversión (o 'horadex-aulexa recover') la terminará.");
+    }
+    throw;
+  }
+  try {
+    journal::End(working_directory);
+  } catch (...) {
+    // The new tables are in place; the next run removes what is left of the journal.
+  }
 }
 
 }  // namespace tha

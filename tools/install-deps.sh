@@ -7,6 +7,7 @@ export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update
 $SUDO apt-get install -y --no-install-recommends \
   build-essential g++ cmake make ca-certificates \
+  clang libclang-rt-dev llvm \
   libpugixml-dev libgtest-dev libgmock-dev \
   python3 python3-dbfread python3-dbf \
   qt6-base-dev qt6-translations-l10n libxcb1-dev pkg-config fonts-liberation \

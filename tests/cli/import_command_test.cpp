@@ -120,6 +120,16 @@ TEST(ImportCommandTest, TheWorkingDirectoryComesFromTheEnvironment) {
   EXPECT_TRUE(fs::exists(world.work / "ASIGNOMT.DBF"));
 }
 
+TEST(ImportCommandTest, ALevelTableNamedWithoutAFolderIsReadFromTheCurrentDirectory) {
+  CommandWorld world;
+  const std::string xml = world.Exchange({kMorning});
+  const ProcessResult result =
+      world.Import({xml, "--workdir", world.work.path().string(), "--nivelex", "NIVELEX.DBF"},
+                   "cd " + Quote(world.files.path().string()) + " && ");
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(ReadColumn(world.work.path(), "CURSOST", "NIVEL"), std::vector<std::string>{"ESO"});
+}
+
 TEST(ImportCommandTest, SeveralTemplatesNeedAChoice) {
   CommandWorld world;
   const std::string xml = world.Exchange({kMorning, kAfternoon});

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "formats/file_system.h"
+#include "formats/replacement_journal.h"
 #include "support/test_support.h"
 
 namespace tha::test {
@@ -71,6 +72,77 @@ TEST(TableSetTest, ATableHeldByAnotherProgramStopsTheReplacementBeforeAnythingMo
   }
   held.Close();
   EXPECT_EQ(Snapshot(dirs.work.path()), work_before);
+}
+
+#ifdef THA_FAULT_INJECTION
+
+// A replacement cut short anywhere, moving forward or moving back, is finished by the recovery
+// the next run starts with: the new set, nothing of the old one, no journal, no folders left.
+TEST(TableSetTest, RecoveryFinishesAReplacementCutShortAtAnyPoint) {
+  const std::vector<std::pair<std::string, std::string>> finished = {
+      {"ASIGNOMT.DBF", "new asignomt"},
+      {"PERIODOS.DBF", "new periodos"},
+      {"PROFT.DBF", "new proft"},
+      {"SOLUC.DBF", "solution"}};
+  for (const bool moving_back : {false, true}) {
+    for (unsigned at = 1;; ++at) {
+      SCOPED_TRACE((moving_back ? "moving back, operation " : "operation ") + std::to_string(at));
+      Directories dirs;
+      const journal::Replacement replacement{dirs.staging.path(),
+                                             journal::BackupFolder(dirs.work.path()),
+                                             {"ASIGNOMT.DBF", "JORNADAS.DBF", "PERIODOS.DBF",
+                                              "PROFT.DBF", "asignomt.mdx"},
+                                             {"ASIGNOMT.DBF", "PROFT.DBF", "PERIODOS.DBF"}};
+      journal::Begin(dirs.work.path(), replacement);
+      if (moving_back) journal::Finish(dirs.work.path(), replacement);
+      files::faults::Arm(files::faults::Kind::kIoError, at);
+      bool cut = false;
+      try {
+        moving_back ? journal::RollBack(dirs.work.path(), replacement)
+                    : journal::Finish(dirs.work.path(), replacement);
+      } catch (const files::FileError&) {
+        cut = true;
+      }
+      files::faults::Disarm();
+      EXPECT_EQ(journal::Recover(dirs.work.path()), journal::Recovery::kFinished);
+      EXPECT_EQ(Snapshot(dirs.work.path()), finished);
+      EXPECT_FALSE(fs::exists(dirs.staging.path()));
+      if (!cut) break;
+    }
+  }
+}
+
+#endif
+
+TEST(TableSetTest, ADamagedJournalStopsTheRecoveryWithoutMovingAnything) {
+  for (const std::string text : {"", "horadex-aulexa sustitucion 1\nold ../../etc/passwd\nfin\n",
+                                  "horadex-aulexa sustitucion 1\nstaging /tmp\nnew PROFT.DBF\n"}) {
+    SCOPED_TRACE(text);
+    Directories dirs;
+    WriteFile(dirs.work / ".horadex-aulexa-journal", text);
+    const auto before = Snapshot(dirs.work.path());
+    try {
+      journal::Recover(dirs.work.path());
+      ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+      EXPECT_NE(std::string(error.what()).find("está dañado"), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(Snapshot(dirs.work.path()), before);
+  }
+}
+
+TEST(TableSetTest, RecoveryClearsWhatARunKilledBeforeItsJournalLeft) {
+  Directories dirs;
+  fs::create_directory(dirs.work / ".horadex-aulexa-staging");
+  WriteFile(dirs.work / ".horadex-aulexa-staging" / "PROFT.DBF", "half a table");
+  WriteFile(dirs.work / ".horadex-aulexa-journal.123-0.tmp", "horadex-aulexa sus");
+  const auto work_before = Snapshot(dirs.work.path());
+
+  EXPECT_EQ(journal::Recover(dirs.work.path()), journal::Recovery::kCleared);
+  auto expected = work_before;
+  std::erase_if(expected, [](const auto& file) { return file.first.starts_with("."); });
+  EXPECT_EQ(Snapshot(dirs.work.path()), expected);
+  EXPECT_EQ(journal::Recover(dirs.work.path()), journal::Recovery::kNothing);
 }
 
 }  // namespace

@@ -1,0 +1,45 @@
+// What the fuzz targets share: scratch directories on a memory file system where there is one, a
+// person who answers every question at once, and snapshots that show whether a run changed files.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "formats/run_host.h"
+
+namespace tha::fuzz {
+
+// A fresh directory for this process, removed at exit.
+std::filesystem::path ScratchDirectory(std::string_view name);
+
+void WriteBytes(const std::filesystem::path& file, std::string_view bytes);
+
+// Every file under a directory (recursively) with its bytes, by relative path.
+using Snapshot = std::map<std::string, std::string>;
+Snapshot Take(const std::filesystem::path& directory);
+
+// Stops the fuzzer with a message: a property of the run did not hold.
+[[noreturn]] void Violated(const std::string& what);
+
+// Answers the file dialog with one file, picks the first template offered, keeps quiet.
+class QuietHost : public RunHost {
+ public:
+  explicit QuietHost(std::string file) : file_(std::move(file)) {}
+  std::optional<std::string> ChooseExchangeFile(const std::string&) override { return file_; }
+  void ShowMessage(const std::string&, const std::string&) override {}
+  std::string ChooseTemplate(const TemplateChoice& choice) override;
+  void SetBusy(bool) override {}
+
+ private:
+  std::string file_;
+};
+
+// The project's source directory, for the example school.
+std::filesystem::path SourceDirectory();
+
+}  // namespace tha::fuzz

@@ -1,0 +1,164 @@
+// The program killed at random points of an import or an export, as a power cut would: after the
+// next run's recovery the working directory holds exactly the old tables or exactly the new ones,
+// and the output file is absent, old or complete.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "export/export_fixtures.h"
+#include "import/import_fixtures.h"
+#include "support/test_support.h"
+
+#if defined(THA_FAULT_INJECTION) && !defined(_WIN32)
+
+namespace tha::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+using Files = std::vector<std::pair<std::string, std::string>>;
+
+constexpr int kKillsPerDirection = 30;
+
+std::vector<Section> School(const std::string& teacher) {
+  return {
+      {"MATERIAS", {{"12", "M1", "Lengua"}, {"12", "M2", "Matemáticas"}}},
+      {"EMPLEADOS", {{"E1", "2024-09-01", "Lengua", teacher, "López", "Ana"}}},
+      {"DEPENDENCIAS", {{"A1", "Aula 1"}}},
+      {"CURSOS_DEL_CENTRO", {{"12", "1º ESO"}}},
+      {"UNIDADES", {{"U1", "1ESO A", "12"}}},
+      {"JORNADAS_ESCOLARES", {{"J1", "Jornada ordinaria", "01/09/2024", "30/06/2025"}}},
+      {"TRAMOS_HORARIOS", {{"T1", "1ª", "480", "540", "J1"}}},
+  };
+}
+
+ProcessResult Program(const std::string& fault, const std::vector<std::string>& args) {
+  std::string line = fault.empty() ? "" : "THA_FAULT=" + fault + " ";
+  line += Quote((BinaryDir() / "horadex-aulexa").string());
+  for (const std::string& arg : args) line += " " + Quote(arg);
+  return RunCommand(line);
+}
+
+unsigned CountOperations(const std::vector<std::string>& args) {
+  const ProcessResult result = Program("count", args);
+  const std::string marker = "operaciones de archivo: ";
+  const std::size_t at = result.err.find(marker);
+  if (result.exit_code != 0 || at == std::string::npos) {
+    ADD_FAILURE() << result.err;
+    return 0;
+  }
+  return static_cast<unsigned>(std::stoul(result.err.substr(at + marker.size())));
+}
+
+bool Killed(const ProcessResult& result) {
+  // The shell reports a child killed by SIGKILL as 137; a shell that execs it reports the signal.
+  return result.exit_code == 137 || result.exit_code == -1;
+}
+
+// The tables of a directory, dates of last update blanked; the lock file is no table.
+Files Tables(const fs::path& directory) {
+  Files files;
+  for (auto [name, bytes] : Snapshot(directory)) {
+    if (name == ".horadex-aulexa.lock") continue;
+    if (name.ends_with(".DBF") && bytes.size() > 3) bytes.replace(1, 3, 3, '\0');
+    files.emplace_back(name, bytes);
+  }
+  return files;
+}
+
+void Restore(const fs::path& directory, const Files& files) {
+  for (const auto& entry : fs::directory_iterator(directory)) fs::remove_all(entry.path());
+  for (const auto& [name, bytes] : files) WriteFile(directory / name, bytes);
+}
+
+TEST(InterruptedRunsTest, AnImportKilledAnywhereLeavesTheOldTablesOrTheNewOnes) {
+  ScratchDir work, reference, inputs;
+  const fs::path nivelex = WriteNivelex(inputs.path(), {{12, "ESO", "Secundaria"}});
+  WriteFile(inputs / "viejo.xml", ExchangeXml(School("García")));
+  WriteFile(inputs / "nuevo.xml", ExchangeXml(School("Martín")));
+  const auto import = [&](const fs::path& directory, const std::string& file) {
+    return std::vector<std::string>{"import", (inputs / file).string(), "--workdir",
+                                    directory.string(), "--nivelex", nivelex.string()};
+  };
+  ASSERT_EQ(Program("", import(work.path(), "viejo.xml")).exit_code, 0);
+  ASSERT_EQ(Program("", import(reference.path(), "nuevo.xml")).exit_code, 0);
+  const Files old_files = Snapshot(work.path());
+  const Files old_tables = Tables(work.path());
+  const Files new_tables = Tables(reference.path());
+  const unsigned operations = CountOperations(import(reference.path(), "nuevo.xml"));
+  ASSERT_GT(operations, 50u);
+
+  std::mt19937 random(20261212);
+  std::uniform_int_distribution<unsigned> point(1, operations);
+  int finished = 0;
+  for (int kill = 0; kill < kKillsPerDirection; ++kill) {
+    const unsigned at = point(random);
+    SCOPED_TRACE("killed at operation " + std::to_string(at));
+    Restore(work.path(), old_files);
+    ASSERT_TRUE(Killed(Program("kill@" + std::to_string(at), import(work.path(), "nuevo.xml"))));
+
+    // Either direction's next run, or the recover command, first finishes what was cut short.
+    const ProcessResult next =
+        kill % 2 == 0 ? Program("", {"recover", "--workdir", work.path().string()})
+                      : Program("", {"export", (inputs / "nuevo.xml").string(), "--workdir",
+                                     work.path().string(), "--output",
+                                     (inputs / "salida.xml").string()});
+    if (next.out.find("terminado una sustitución") != std::string::npos) ++finished;
+    const Files tables = Tables(work.path());
+    if (tables != new_tables) {
+      EXPECT_EQ(tables, old_tables);
+    }
+    EXPECT_FALSE(fs::exists(inputs / "salida.xml"));  // there is no SOLUC to export
+  }
+  EXPECT_GT(finished, 0);  // some kills fell inside a replacement
+}
+
+TEST(InterruptedRunsTest, AnExportKilledAnywhereLeavesTheOutputAbsentOldOrComplete) {
+  ExportWorld world;
+  const std::vector<std::string> args = {"export", world.input.string(), "--workdir",
+                                         world.work.path().string()};
+  ASSERT_EQ(Program("", args).exit_code, 0);
+  const std::string complete = MaskFecha(ReadFile(world.Output())).bytes;
+  const std::string old_output = ReadFile(world.Output());
+  const Files tables = Snapshot(world.work.path());
+  const unsigned operations = CountOperations(args);
+  ASSERT_GT(operations, 3u);
+
+  std::mt19937 random(1212);
+  std::uniform_int_distribution<unsigned> point(1, operations);
+  for (int kill = 0; kill < kKillsPerDirection; ++kill) {
+    const unsigned at = point(random);
+    const bool had_output = kill % 2 == 0;
+    SCOPED_TRACE("killed at operation " + std::to_string(at));
+    if (had_output) {
+      WriteFile(world.Output(), old_output);
+    } else {
+      fs::remove(world.Output());
+    }
+    ASSERT_TRUE(Killed(Program("kill@" + std::to_string(at), args)));
+
+    if (fs::exists(world.Output())) {
+      const std::string output = ReadFile(world.Output());
+      if (output != old_output) {
+        EXPECT_EQ(MaskFecha(output).bytes, complete);
+      }
+    }
+    ASSERT_EQ(Program("", {"recover", "--workdir", world.work.path().string()}).exit_code, 0);
+    std::vector<std::string> beside_input;
+    for (const auto& [name, bytes] : Snapshot(world.files.path())) beside_input.push_back(name);
+    if (fs::exists(world.Output())) {
+      EXPECT_EQ(beside_input,
+                (std::vector<std::string>{"ResultadoHoradexcentro.xml", "centro.xml"}));
+    } else {
+      EXPECT_EQ(beside_input, std::vector<std::string>{"centro.xml"});
+    }
+    EXPECT_EQ(Snapshot(world.work.path()), tables);
+  }
+}
+
+}  // namespace
+}  // namespace tha::test
+
+#endif

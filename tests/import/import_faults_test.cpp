@@ -1,0 +1,117 @@
+// A full disk or a failing disk at any file operation of an import: the working directory holds
+// the old set of tables or the new one, never a mix, and the error says what happened.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "formats/file_system.h"
+#include "formats/replacement_journal.h"
+#include "import/import_fixtures.h"
+
+#ifdef THA_FAULT_INJECTION
+
+namespace tha::test {
+namespace {
+
+namespace fs = std::filesystem;
+namespace faults = files::faults;
+
+using Files = std::vector<std::pair<std::string, std::string>>;
+
+std::vector<Section> School(const std::string& teacher) {
+  return {
+      {"MATERIAS", {{"12", "M1", "Lengua"}, {"12", "M2", "Matemáticas"}}},
+      {"ACTIVIDADES", {{"A", "7", "Guardia"}}},
+      {"EMPLEADOS", {{"E1", "2024-09-01", "Lengua", teacher, "López", "Ana"}}},
+      {"DEPENDENCIAS", {{"A1", "Aula 1"}}},
+      {"CURSOS_DEL_CENTRO", {{"12", "1º ESO"}}},
+      {"UNIDADES", {{"U1", "1ESO A", "12"}}},
+      {"JORNADAS_ESCOLARES", {{"J1", "Jornada ordinaria", "01/09/2024", "30/06/2025"}}},
+      {"TRAMOS_HORARIOS", {{"T1", "1ª", "480", "540", "J1"}}},
+  };
+}
+
+// The tables of a directory with their dates of last update blanked; the lock file is no table.
+Files Tables(const fs::path& directory) {
+  Files files;
+  for (auto [name, bytes] : Snapshot(directory)) {
+    if (name == ".horadex-aulexa.lock") continue;
+    if (name.ends_with(".DBF") && bytes.size() > 3) bytes.replace(1, 3, 3, '\0');
+    files.emplace_back(name, bytes);
+  }
+  return files;
+}
+
+void Restore(const fs::path& directory, const Files& files) {
+  for (const auto& entry : fs::directory_iterator(directory)) fs::remove_all(entry.path());
+  for (const auto& [name, bytes] : files) WriteFile(directory / name, bytes);
+}
+
+struct FaultWorld {
+  FaultWorld() {
+    WriteNivelex(program.path(), {{12, "ESO", "Secundaria"}});
+    WriteFile(inputs / "viejo.xml", ExchangeXml(School("García")));
+    WriteFile(inputs / "nuevo.xml", ExchangeXml(School("Martín")));
+    Import(work.path(), "viejo.xml");
+    old_files = Snapshot(work.path());
+    old_tables = Tables(work.path());
+    ScratchDir reference;
+    Import(reference.path(), "nuevo.xml");
+    new_tables = Tables(reference.path());
+  }
+  ~FaultWorld() { faults::Disarm(); }
+
+  void Import(const fs::path& directory, const std::string& file) {
+    RunContext context{directory, program.path(), {}};
+    FakeHost host;
+    host.file_answer = files::PathText(inputs / file);
+    RunImport(context, host);
+  }
+
+  ScratchDir program, inputs, work;
+  Files old_files;
+  Files old_tables;
+  Files new_tables;
+};
+
+TEST(ImportFaultsTest, AFullDiskOrAWriteErrorAtAnyOperationLeavesTheOldTablesOrTheNewOnes) {
+  FaultWorld world;
+  faults::Disarm();
+  world.Import(world.work.path(), "nuevo.xml");
+  const unsigned operations = faults::Operations();
+  ASSERT_GT(operations, 50u);
+
+  const std::vector<std::pair<faults::Kind, std::string>> kinds = {
+      {faults::Kind::kDiskFull, "no queda espacio en el disco"},
+      {faults::Kind::kIoError, "error de entrada/salida del disco"}};
+  for (const auto& [kind, message] : kinds) {
+    int failed = 0;
+    for (unsigned at = 1; at <= operations; ++at) {
+      SCOPED_TRACE(message + " at operation " + std::to_string(at));
+      Restore(world.work.path(), world.old_files);
+      faults::Arm(kind, at);
+      try {
+        world.Import(world.work.path(), "nuevo.xml");
+      } catch (const std::exception& error) {
+        ++failed;
+        EXPECT_NE(std::string(error.what()).find(message), std::string::npos) << error.what();
+        if (!journal::Pending(world.work.path())) {
+          EXPECT_EQ(Snapshot(world.work.path()), world.old_files);
+        }
+      }
+      faults::Disarm();
+      journal::Recover(world.work.path());  // what the next run does first
+      const Files tables = Tables(world.work.path());
+      if (tables != world.new_tables) {
+        EXPECT_EQ(tables, world.old_tables);
+      }
+    }
+    EXPECT_GT(failed, 40);
+  }
+}
+
+}  // namespace
+}  // namespace tha::test
+
+#endif
