@@ -43,6 +43,7 @@ void TransformarCursosUnidades(ImportContext& context) {
   dbase::DeleteIfExists(directory / "CURSOST.DBF");
   dbase::DeleteIfExists(directory / "CURSOST.MDX");
   std::vector<std::string> issued;
+  IssuedCodes unique(issued);
   StoredCodes stored_codes;
   dbase::CreateTable(directory, "CURSOST", tables::Cursost());
   dbase::CreateTable(directory, "GRUPOST", tables::Grupost());
@@ -103,7 +104,7 @@ void TransformarCursosUnidades(ImportContext& context) {
     }
     const std::string grupo = name.empty() ? std::string() : name.substr(name.size() - 1);
     const std::string base(TrimControl(Left(name, 4)));
-    const std::string r = UniqueAbbreviation(base, 3, issued);
+    const std::string r = unique.Issue(base, 3);
     const std::string abrev = stored_codes.Claim(r);
     WarnIfCodeChanged(context, "GRUPOST", "ABREV", "la unidad " + Quoted(name), r, abrev);
     WarnIfCut(context, "GRUPOST", tables::Grupost(), "CLAVE", key);

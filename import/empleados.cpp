@@ -23,6 +23,7 @@ void TransformarEmpleados(ImportContext& context) {
   dbase::DeleteIfExists(directory / "PROFT.DBF");
   dbase::DeleteIfExists(directory / "PROFT.MDX");
   std::vector<std::string> issued;
+  IssuedCodes unique(issued);
   StoredCodes stored_codes;
   dbase::CreateTable(directory, "PROFT", tables::Proft());
   dbase::Table table(directory, "PROFT.DBF");
@@ -41,7 +42,7 @@ void TransformarEmpleados(ImportContext& context) {
                                  Initial(RawFieldText(fields, 4)) +
                                  Initial(RawFieldText(fields, 5));
 
-    const std::string r = UniqueAbbreviation(initials, 3, issued);
+    const std::string r = unique.Issue(initials, 3);
     const std::string abrev = stored_codes.Claim(r);
     const std::string who = "el profesor " + Quoted(nombre) + " (X_EMPLEADO " + Quoted(x_empleado) + ")";
     WarnIfCodeChanged(context, "PROFT", "ABREV", who, r, abrev);
@@ -68,6 +69,7 @@ void TransformarDependencias(ImportContext& context) {
   dbase::DeleteIfExists(directory / "AULAT.DBF");
   dbase::DeleteIfExists(directory / "AULAT.MDX");
   std::vector<std::string> issued;
+  IssuedCodes unique(issued);
   StoredCodes stored_codes;
   dbase::CreateTable(directory, "AULAT", tables::Aulat());
   dbase::Table table(directory, "AULAT.DBF");
@@ -80,7 +82,7 @@ void TransformarDependencias(ImportContext& context) {
     const std::string name = FieldText(fields, 1);
     const std::string base = code.empty() ? Left(name, 4) : code;
 
-    const std::string r = UniqueAbbreviation(base, 2, issued);
+    const std::string r = unique.Issue(base, 2);
     const std::string abrev = stored_codes.Claim(r);
     WarnIfCodeChanged(context, "AULAT", "ABREV", "el aula " + Quoted(name), r, abrev);
     WarnIfCut(context, "AULAT", tables::Aulat(), "DEPCENTRO", code);

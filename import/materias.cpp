@@ -23,6 +23,7 @@ void TransformarMaterias(ImportContext& context) {
   // NombresVistos searched by key: a key is present exactly when an entry equals the name.
   std::unordered_set<std::string> seen;
   for (const std::string& name : context.nombres_vistos) seen.insert(CaseKey(name));
+  IssuedCodes codigos_usados(context.codigos_usados);
   StoredCodes stored_codes;
 
   for (const pugi::xml_node record : SectionRecords(context.document, sections::kMaterias)) {
@@ -34,7 +35,7 @@ void TransformarMaterias(ImportContext& context) {
     if (!seen.insert(CaseKey(name)).second) continue;
     context.nombres_vistos.push_back(UpperAsciiOnly(name));
 
-    const std::string r = UniqueAbbreviation(base, 3, context.codigos_usados);
+    const std::string r = codigos_usados.Issue(base, 3);
     const std::string code = r.size() <= 4 ? r : r.substr(0, 2) + r.substr(r.size() - 2);
     const std::string cod = stored_codes.Claim(code);
     WarnIfCodeChanged(context, "ASIGNOMT", "COD", "la materia " + Quoted(name), code, cod);

@@ -1,6 +1,5 @@
 #include "import/step_support.h"
 
-#include <algorithm>
 #include <stdexcept>
 
 #include "formats/text_encoding.h"
@@ -24,10 +23,7 @@ std::size_t FieldWidth(const std::vector<dbase::FieldSpec>& fields, std::string_
 std::string Quoted(std::string_view cp1252) { return "'" + Cp1252ToUtf8(cp1252) + "'"; }
 
 void WarnOnce(ImportContext& context, std::string utf8_line) {
-  const auto& warnings = context.report.warnings;
-  if (std::find(warnings.begin(), warnings.end(), utf8_line) == warnings.end()) {
-    context.Warn(std::move(utf8_line));
-  }
+  if (!context.HasWarned(utf8_line)) context.Warn(std::move(utf8_line));
 }
 
 void WarnIfCut(ImportContext& context, std::string_view table,
