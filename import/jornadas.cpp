@@ -21,7 +21,7 @@ namespace {
 std::optional<std::string> ChooseJornada(ImportContext& context) {
   const NodeList records = SectionRecords(context.document, sections::kJornadas);
   if (records.size() >= 2) {
-    const TemplateChoice choice(context.exchange_file);
+    const TemplateChoice choice(context.document);
     return TemplateChoice::Result(context.host.ChooseTemplate(choice));
   }
   if (records.empty()) return std::nullopt;
