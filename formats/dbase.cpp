@@ -267,8 +267,11 @@ struct Table::Impl {
   Header header;
   std::vector<FieldInfo> infos;
   const detail::TextMap* text_map = nullptr;
-  std::string appended;  // rows posted since opening, written at Close
+  // Rows posted since opening, written at Close. Kept in blocks of whole rows, so that a table
+  // of many rows is never moved as it grows.
+  std::vector<std::string> appended;
   std::size_t appended_count = 0;
+  std::size_t rows_per_block = 1;
   std::vector<std::uint32_t> order;  // the walk: live record numbers, in record or index order
   std::optional<std::size_t> current;  // a position in `order`
   bool eof = true;
@@ -308,7 +311,9 @@ struct Table::Impl {
     if (number < header.record_count) {
       return std::string_view(image).substr(header.header_length + number * length, length);
     }
-    return std::string_view(appended).substr((number - header.record_count) * length, length);
+    const std::size_t row = number - header.record_count;
+    return std::string_view(appended[row / rows_per_block])
+        .substr((row % rows_per_block) * length, length);
   }
 
   std::string_view CurrentRecord() const {
@@ -431,7 +436,10 @@ struct Table::Impl {
 
   void Post() {
     if (!editing) throw TableError("La tabla " + Name() + " no está en modo de inserción");
-    appended += edit;
+    if (appended_count % rows_per_block == 0) {
+      appended.emplace_back().reserve(rows_per_block * header.record_length);
+    }
+    appended.back() += edit;
     ++appended_count;
     editing = false;
     const std::uint32_t number = RecordTotal() - 1;
@@ -451,6 +459,9 @@ struct Table::Impl {
 
   std::span<char> EditSlot(std::size_t index) {
     if (!editing) throw TableError("La tabla " + Name() + " no está en modo de inserción");
+    if (index >= header.fields.size()) {
+      throw TableError("La tabla " + Name() + " no tiene el campo número " + std::to_string(index));
+    }
     const Field& field = header.fields[index];
     return std::span<char>(edit).subspan(field.offset, static_cast<std::size_t>(field.info.length));
   }
@@ -494,10 +505,13 @@ struct Table::Impl {
       throw TableError("No se pueden guardar las filas nuevas de la tabla " + Name() +
                        ": la tabla está dañada en el disco");
     }
-    std::string tail = appended;
-    tail += detail::kEndOfFile;
-    file.WriteAt(offset, tail);
-    file.Truncate(offset + tail.size());
+    std::uint64_t end = offset;
+    for (const std::string& block : appended) {
+      file.WriteAt(end, block);
+      end += block.size();
+    }
+    file.WriteAt(end, std::string_view(&detail::kEndOfFile, 1));
+    file.Truncate(end + 1);
     file.Flush();
     file.WriteAt(detail::kDateOffset,
                  detail::DateAndCount(on_disk + static_cast<std::uint32_t>(appended_count)));
@@ -604,6 +618,7 @@ void Table::Open(OpenMode mode) {
   t.text_map = detail::TextMapForCodePage(
       detail::CodePageOfDriver(t.header.language_driver, t.header.language_driver_name));
   for (const Field& field : t.header.fields) t.infos.push_back(field.info);
+  t.rows_per_block = std::max<std::size_t>(1, (std::size_t{1} << 18) / t.header.record_length);
   t.blank_record.assign(t.header.record_length, ' ');
   for (const Field& field : t.header.fields) {
     std::fill_n(t.blank_record.begin() + static_cast<std::ptrdiff_t>(field.offset),
@@ -864,8 +879,11 @@ void Table::Append() {
 }
 
 void Table::SetText(std::string_view field, std::string_view value) {
+  SetTextAt(impl_->FieldIndex(field), value);
+}
+
+void Table::SetTextAt(std::size_t index, std::string_view value) {
   Impl& t = *impl_;
-  const std::size_t index = t.FieldIndex(field);
   const std::span<char> slot = t.EditSlot(index);
   switch (t.header.fields[index].info.type) {
     case 'C':
@@ -919,8 +937,11 @@ void Table::SetInteger(std::string_view field, std::int64_t value) {
 }
 
 void Table::SetFloat(std::string_view field, double value) {
+  SetFloatAt(impl_->FieldIndex(field), value);
+}
+
+void Table::SetFloatAt(std::size_t index, double value) {
   Impl& t = *impl_;
-  const std::size_t index = t.FieldIndex(field);
   const std::span<char> slot = t.EditSlot(index);
   switch (t.header.fields[index].info.type) {
     case 'C':

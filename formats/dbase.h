@@ -170,6 +170,9 @@ class Table {
   void SetInteger(std::string_view field, std::int64_t value);
   void SetFloat(std::string_view field, double value);
   void SetLogical(std::string_view field, bool value);
+  // The same writes by the position FieldIndex gave, for loops over many rows.
+  void SetTextAt(std::size_t field_index, std::string_view value);
+  void SetFloatAt(std::size_t field_index, double value);
   void Post();
 
  private:

@@ -172,11 +172,15 @@ class InputDecoder {
  public:
   InputDecoder(std::string_view name, std::string_view bytes) : name_(name), bytes_(bytes) {}
 
-  std::string Decode(InputForm form, std::size_t start) {
+  // The text of the bytes from `start`; for UTF-8 the checked bytes themselves, moved out of
+  // `bytes` (which the decoder must not read afterwards).
+  std::string Decode(InputForm form, std::size_t start, std::string& bytes) {
     start_ = start;
     std::string_view body = bytes_.substr(start);
     switch (form) {
-      case InputForm::kUtf8: return DecodeUtf8Body(body);
+      case InputForm::kUtf8:
+        CheckUtf8Body(body);
+        return start == 0 ? std::move(bytes) : std::string(body);
       case InputForm::kUtf16LE: return DecodeUtf16Body(body, false);
       case InputForm::kUtf16BE: return DecodeUtf16Body(body, true);
       case InputForm::kLatin1:
@@ -202,7 +206,8 @@ class InputDecoder {
                         Where(text_so_far, text_so_far.size()) + ".");
   }
 
-  std::string DecodeUtf8Body(std::string_view body) const {
+  // UTF-8 is taken as it is once checked: the caller keeps the bytes.
+  void CheckUtf8Body(std::string_view body) const {
     std::size_t pos = 0;
     while (pos < body.size()) {
       const auto byte = static_cast<unsigned char>(body[pos]);
@@ -219,20 +224,31 @@ class InputDecoder {
         CheckChar(code_point, body.substr(0, char_start));
       }
     }
-    return std::string(body);
   }
 
   std::string DecodeEightBitBody(std::string_view body, InputForm form) const {
     std::string text;
     text.reserve(body.size() + body.size() / 8);
-    for (const char byte : body) {
-      const auto value = static_cast<unsigned char>(byte);
+    std::size_t pos = 0;
+    while (pos < body.size()) {
+      // Runs of plain ASCII, most of a file, are copied whole.
+      const std::size_t run_start = pos;
+      while (pos < body.size() && IsPlainAscii(body[pos])) ++pos;
+      text.append(body.substr(run_start, pos - run_start));
+      if (pos == body.size()) break;
+      const auto value = static_cast<unsigned char>(body[pos++]);
       const char32_t code_point =
           form == InputForm::kLatin1 ? char32_t{value} : Cp1252ToCodePoint(value);
       CheckChar(code_point, text);
       AppendUtf8(text, code_point);
     }
     return text;
+  }
+
+  // A byte that is the same character in every 8-bit encoding we read, and allowed in XML.
+  static bool IsPlainAscii(char c) {
+    const auto value = static_cast<unsigned char>(c);
+    return (value >= 0x20 && value < 0x80) || c == '\t' || c == '\n' || c == '\r';
   }
 
   std::string DecodeUtf16Body(std::string_view body, bool big_endian) const {
@@ -280,7 +296,7 @@ bool StartsWith(std::string_view bytes, std::string_view prefix) {
 
 // The byte order mark (or, for UTF-16 without one, the first characters) decides how the bytes
 // are read; without either, the declaration does. The declaration alone decides how a save writes.
-DecodedInput DecodeInput(std::string_view bytes, const std::string& name) {
+DecodedInput DecodeInput(std::string bytes, const std::string& name) {
   using namespace std::string_view_literals;
   if (StartsWith(bytes, "\xFF\xFE\0\0"sv) || StartsWith(bytes, "\0\0\xFE\xFF"sv)) {
     throw ExchangeError("El archivo " + Quoted(name) +
@@ -305,7 +321,7 @@ DecodedInput DecodeInput(std::string_view bytes, const std::string& name) {
   DecodedInput decoded;
   std::optional<std::string> declared;
   if (form) {
-    decoded.text = decoder.Decode(*form, start);
+    decoded.text = decoder.Decode(*form, start, bytes);
     declared = DeclaredEncodingName(decoded.text);
   } else {
     declared = DeclaredEncodingName(bytes);
@@ -340,7 +356,7 @@ DecodedInput DecodeInput(std::string_view bytes, const std::string& name) {
         throw ExchangeError("El archivo " + Quoted(name) + " declara la codificación " +
                             Quoted(*declared) + " pero no está escrito en UTF-16.");
     }
-    decoded.text = decoder.Decode(*form, 0);
+    decoded.text = decoder.Decode(*form, 0, bytes);
   }
   return decoded;
 }
@@ -514,6 +530,21 @@ std::string Utf8Text(pugi::xml_node node) {
     }
   });
   return text;
+}
+
+// The same as a view: into the tree when the node holds a single text, as a field does, and
+// otherwise into `storage`.
+std::string_view Utf8TextView(pugi::xml_node node, std::string& storage) {
+  if (node.type() == pugi::node_element) {
+    const pugi::xml_node child = node.first_child();
+    if (!child) return {};
+    if (!child.next_sibling() &&
+        (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)) {
+      return child.value();
+    }
+  }
+  storage = Utf8Text(node);
+  return storage;
 }
 
 const pugi::xpath_query& CompiledQuery(std::string_view path) {
@@ -703,11 +734,15 @@ ExchangeDocument ExchangeDocument::Load(const std::filesystem::path& file) {
   } catch (const files::FileError& error) {
     throw ExchangeError(error.what());  // already names the file
   }
-  return Parse(bytes, name);
+  return FromBytes(std::move(bytes), name);
 }
 
 ExchangeDocument ExchangeDocument::Parse(std::string_view bytes, const std::string& name) {
-  const DecodedInput input = DecodeInput(bytes, name);
+  return FromBytes(std::string(bytes), name);
+}
+
+ExchangeDocument ExchangeDocument::FromBytes(std::string bytes, const std::string& name) {
+  const DecodedInput input = DecodeInput(std::move(bytes), name);
   ExchangeDocument document;
   document.encoding_ = input.save_encoding;
   const pugi::xml_parse_result result = document.xml_->load_buffer(
@@ -777,7 +812,8 @@ NodeList RecordFields(pugi::xml_node record) {
 
 std::string FieldText(const NodeList& fields, std::size_t position) {
   if (position >= fields.size()) return {};
-  return Utf8ToCp1252(TrimControl(Utf8Text(fields[position])));
+  std::string storage;
+  return Utf8ToCp1252(TrimControl(Utf8TextView(fields[position], storage)));
 }
 
 std::string RawFieldText(const NodeList& fields, std::size_t position) {
@@ -785,7 +821,10 @@ std::string RawFieldText(const NodeList& fields, std::size_t position) {
   return NodeText(fields[position]);
 }
 
-std::string NodeText(pugi::xml_node node) { return Utf8ToCp1252(Utf8Text(node)); }
+std::string NodeText(pugi::xml_node node) {
+  std::string storage;
+  return Utf8ToCp1252(Utf8TextView(node, storage));
+}
 
 std::string ToXmlText(std::string_view cp1252) { return Cp1252ToUtf8(cp1252); }
 

@@ -77,6 +77,8 @@ class ExchangeDocument {
   std::string Serialize() const;
 
  private:
+  static ExchangeDocument FromBytes(std::string bytes, const std::string& name);
+
   std::unique_ptr<pugi::xml_document> xml_ = std::make_unique<pugi::xml_document>();
   XmlEncoding encoding_ = XmlEncoding::kUtf8;
 };

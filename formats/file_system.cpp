@@ -355,19 +355,26 @@ std::string ReadWholeFile(const fs::path& file) {
     const DWORD code = GetLastError();
     Fail(KindOf(code), file, "No se puede leer el archivo", code);
   }
-  std::string bytes;
-  char buffer[1 << 16];
+  // Read straight into a string one byte longer than the file, so that the read that finds the
+  // end needs no more room; a file that grows meanwhile is read on.
+  LARGE_INTEGER size{};
+  std::string bytes(
+      (GetFileSizeEx(handle, &size) ? static_cast<std::size_t>(size.QuadPart) : 0) + 1, '\0');
+  std::size_t done = 0;
   for (;;) {
+    if (done == bytes.size()) bytes.resize(done + (1 << 16));
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
     DWORD read = 0;
-    if (!ReadFile(handle, buffer, sizeof buffer, &read, nullptr)) {
+    if (!ReadFile(handle, bytes.data() + done, chunk, &read, nullptr)) {
       const DWORD code = GetLastError();
       CloseHandle(handle);
       Fail(FileError::Kind::kOther, file, "No se puede leer el archivo", code);
     }
     if (read == 0) break;
-    bytes.append(buffer, read);
+    done += read;
   }
   CloseHandle(handle);
+  bytes.resize(done);
   return bytes;
 #else
   const int fd = OpenRetrying(file, O_RDONLY);
@@ -375,10 +382,15 @@ std::string ReadWholeFile(const fs::path& file) {
     const int code = errno;
     Fail(KindOf(code), file, "No se puede leer el archivo", code);
   }
-  std::string bytes;
-  char buffer[1 << 16];
+  // Read straight into a string one byte longer than the file, so that the read that finds the
+  // end needs no more room; a file that grows meanwhile is read on.
+  struct stat info {};
+  std::string bytes((::fstat(fd, &info) == 0 ? static_cast<std::size_t>(info.st_size) : 0) + 1,
+                    '\0');
+  std::size_t done = 0;
   for (;;) {
-    const ssize_t read = ::read(fd, buffer, sizeof buffer);
+    if (done == bytes.size()) bytes.resize(done + (1 << 16));
+    const ssize_t read = ::read(fd, bytes.data() + done, bytes.size() - done);
     if (read < 0) {
       if (errno == EINTR) continue;
       const int code = errno;
@@ -386,9 +398,10 @@ std::string ReadWholeFile(const fs::path& file) {
       Fail(FileError::Kind::kOther, file, "No se puede leer el archivo", code);
     }
     if (read == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(read));
+    done += static_cast<std::size_t>(read);
   }
   ::close(fd);
+  bytes.resize(done);
   return bytes;
 #endif
 }
