@@ -12,6 +12,7 @@
 
 #include "formats/file_system.h"
 #include "formats/text_encoding.h"
+#include "formats/xml_output.h"
 
 namespace tha {
 namespace {
@@ -24,15 +25,6 @@ constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_declaration
                                    pugi::parse_fragment;
 
 std::string Quoted(std::string_view name) { return "'" + std::string(name) + "'"; }
-
-std::string HexCodePoint(char32_t code_point) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string hex;
-  for (int shift = code_point > 0xFFFF ? 20 : 12; shift >= 0; shift -= 4) {
-    hex += kDigits[(code_point >> shift) & 0xF];
-  }
-  return "U+" + hex;
-}
 
 struct TextPosition {
   std::size_t line = 1;
@@ -166,6 +158,22 @@ std::optional<std::string> DeclaredEncodingName(std::string_view text) {
   }
 }
 
+// The end of the run of bytes 0x20 to 0x7F from `pos`, eight bytes at a time: characters that
+// every encoding we read writes alike, and that XML allows.
+std::size_t SkipPrintableAscii(std::string_view text, std::size_t pos) {
+  // A byte below 0x20 borrows in the subtraction and sets its top bit, as does one of 0x80 or
+  // more by itself; a borrow reaches a higher byte only when such a byte is there anyway.
+  for (std::uint64_t word = 0; pos + 8 <= text.size(); pos += 8) {
+    std::memcpy(&word, text.data() + pos, 8);
+    if (((word - 0x2020202020202020u) | word) & 0x8080808080808080u) break;
+  }
+  while (pos < text.size() && static_cast<unsigned char>(text[pos]) >= 0x20 &&
+         static_cast<unsigned char>(text[pos]) < 0x80) {
+    ++pos;
+  }
+  return pos;
+}
+
 // Turns the file's bytes into the UTF-8 text pugixml parses, refusing bytes that are not valid in
 // the file's encoding and characters that XML does not allow.
 class InputDecoder {
@@ -192,9 +200,9 @@ class InputDecoder {
  private:
   void CheckChar(char32_t code_point, std::string_view text_so_far) const {
     if (!IsXmlChar(code_point)) {
-      ThrowNotWellFormed(name_,
-                         "contiene un carácter no permitido (" + HexCodePoint(code_point) + ")",
-                         text_so_far, text_so_far.size());
+      ThrowNotWellFormed(
+          name_, "contiene un carácter no permitido (" + detail::HexCodePoint(code_point) + ")",
+          text_so_far, text_so_far.size());
     }
   }
 
@@ -210,11 +218,8 @@ class InputDecoder {
   void CheckUtf8Body(std::string_view body) const {
     std::size_t pos = 0;
     while (pos < body.size()) {
-      const auto byte = static_cast<unsigned char>(body[pos]);
-      if (byte >= 0x20 && byte < 0x80) {
-        ++pos;
-        continue;
-      }
+      pos = SkipPrintableAscii(body, pos);
+      if (pos == body.size()) break;
       const std::size_t char_start = pos;
       const char32_t code_point = DecodeUtf8(body, pos);
       if (code_point == kInvalidCodePoint) {
@@ -231,9 +236,11 @@ class InputDecoder {
     text.reserve(body.size() + body.size() / 8);
     std::size_t pos = 0;
     while (pos < body.size()) {
-      // Runs of plain ASCII, most of a file, are copied whole.
+      // Runs of plain ASCII and line ends, most of a file, are copied whole.
       const std::size_t run_start = pos;
-      while (pos < body.size() && IsPlainAscii(body[pos])) ++pos;
+      for (pos = SkipPrintableAscii(body, pos); pos < body.size() && IsXmlSpace(body[pos]);) {
+        pos = SkipPrintableAscii(body, pos + 1);
+      }
       text.append(body.substr(run_start, pos - run_start));
       if (pos == body.size()) break;
       const auto value = static_cast<unsigned char>(body[pos++]);
@@ -245,11 +252,6 @@ class InputDecoder {
     return text;
   }
 
-  // A byte that is the same character in every 8-bit encoding we read, and allowed in XML.
-  static bool IsPlainAscii(char c) {
-    const auto value = static_cast<unsigned char>(c);
-    return (value >= 0x20 && value < 0x80) || c == '\t' || c == '\n' || c == '\r';
-  }
 
   std::string DecodeUtf16Body(std::string_view body, bool big_endian) const {
     const InputForm form = big_endian ? InputForm::kUtf16BE : InputForm::kUtf16LE;
@@ -447,6 +449,15 @@ void CheckReferencesAndValues(std::string_view text, const std::string& name) {
   char quote = 0;
   std::size_t i = 0;
   while (i < text.size()) {
+    // Characters that change nothing where they stand are passed over in a run.
+    if (quote != 0) {
+      while (i < text.size() && text[i] != quote && text[i] != '<' && text[i] != '&') ++i;
+    } else if (in_tag) {
+      while (i < text.size() && text[i] != '"' && text[i] != '\'' && text[i] != '>') ++i;
+    } else {
+      while (i < text.size() && text[i] != '<' && text[i] != '&') ++i;
+    }
+    if (i == text.size()) break;
     const char c = text[i];
     if (c == '&' && (quote != 0 || !in_tag)) {
       CheckReference(text, i, name);
@@ -458,15 +469,16 @@ void CheckReferencesAndValues(std::string_view text, const std::string& name) {
       if (c == '>') in_tag = false;
     } else if (c == '<') {
       const std::string_view rest = text.substr(i);
-      if (StartsWith(rest, "<!--")) {
+      const bool markup_declaration = rest.size() > 1 && (rest[1] == '!' || rest[1] == '?');
+      if (markup_declaration && StartsWith(rest, "<!--")) {
         i = skip_to(i + 4, "-->");
         continue;
       }
-      if (StartsWith(rest, "<![CDATA[")) {
+      if (markup_declaration && StartsWith(rest, "<![CDATA[")) {
         i = skip_to(i + 9, "]]>");
         continue;
       }
-      if (StartsWith(rest, "<?")) {
+      if (markup_declaration && StartsWith(rest, "<?")) {
         i = skip_to(i + 2, "?>");
         continue;
       }
@@ -571,149 +583,6 @@ const pugi::xpath_query& CompiledQuery(std::string_view path) {
   return *found->second;
 }
 
-// ---------------------------------------------------------------------------------------------
-// Output encodings
-
-class StringWriter final : public pugi::xml_writer {
- public:
-  explicit StringWriter(std::string& out) : out_(out) {}
-  void write(const void* data, std::size_t size) override {
-    out_.append(static_cast<const char*>(data), size);
-  }
-
- private:
-  std::string& out_;
-};
-
-[[noreturn]] void ThrowBadTreeText(std::size_t offset) {
-  throw ExchangeError("El documento contiene texto que no es UTF-8 válido (byte " +
-                      std::to_string(offset) + " de su forma escrita).");
-}
-
-// The end of the run of ASCII bytes from `pos`, eight bytes at a time: the written document is
-// mostly ASCII and may be a hundred megabytes.
-std::size_t SkipAscii(std::string_view text, std::size_t pos) {
-  for (std::uint64_t word = 0; pos + 8 <= text.size(); pos += 8) {
-    std::memcpy(&word, text.data() + pos, 8);
-    if (word & 0x8080808080808080u) break;
-  }
-  while (pos < text.size() && static_cast<unsigned char>(text[pos]) < 0x80) ++pos;
-  return pos;
-}
-
-void CheckUtf8(std::string_view text) {
-  for (std::size_t pos = SkipAscii(text, 0); pos < text.size(); pos = SkipAscii(text, pos)) {
-    const std::size_t start = pos;
-    if (DecodeUtf8(text, pos) == kInvalidCodePoint) ThrowBadTreeText(start);
-  }
-}
-
-std::string ToUtf16(std::string_view text, bool big_endian) {
-  std::string out;
-  out.reserve(2 + text.size() * 2);
-  const auto put = [&](char32_t unit) {
-    const char high = static_cast<char>(unit >> 8);
-    const char low = static_cast<char>(unit & 0xFF);
-    out += big_endian ? high : low;
-    out += big_endian ? low : high;
-  };
-  put(0xFEFF);
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const std::size_t start = pos;
-    const char32_t code_point = DecodeUtf8(text, pos);
-    if (code_point == kInvalidCodePoint) ThrowBadTreeText(start);
-    if (code_point >= 0x10000) {
-      put(0xD800 + ((code_point - 0x10000) >> 10));
-      put(0xDC00 + ((code_point - 0x10000) & 0x3FF));
-    } else {
-      put(code_point);
-    }
-  }
-  return out;
-}
-
-// Rewrites pugixml's UTF-8 output where it cannot stand as it is: a carriage return in text, which
-// pugixml writes raw and a reader would turn into a line feed, becomes a character reference; so
-// does, in an 8-bit encoding, a character the encoding lacks. XML allows references only in text
-// and attribute values; elsewhere (names, comments, CDATA, processing instructions) such a
-// character cannot be written at all.
-std::string RewriteOutput(std::string_view text, XmlEncoding encoding) {
-  enum class Context { kText, kTag, kAttribute, kComment, kCData, kInstruction };
-  Context context = Context::kText;
-  char quote = 0;
-  std::string out;
-  out.reserve(text.size());
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const char c = text[pos];
-    if (static_cast<unsigned char>(c) < 0x80) {
-      const std::string_view rest = text.substr(pos);
-      std::size_t length = 1;
-      switch (context) {
-        case Context::kText:
-          if (c == '\r') {
-            out += "&#13;";
-            ++pos;
-            continue;
-          }
-          if (c != '<') break;
-          if (StartsWith(rest, "<!--")) {
-            context = Context::kComment, length = 4;
-          } else if (StartsWith(rest, "<![CDATA[")) {
-            context = Context::kCData, length = 9;
-          } else if (StartsWith(rest, "<?")) {
-            context = Context::kInstruction, length = 2;
-          } else {
-            context = Context::kTag;
-          }
-          break;
-        case Context::kTag:
-          if (c == '"' || c == '\'') context = Context::kAttribute, quote = c;
-          if (c == '>') context = Context::kText;
-          break;
-        case Context::kAttribute:
-          if (c == quote) context = Context::kTag;
-          break;
-        case Context::kComment:
-          if (StartsWith(rest, "-->")) context = Context::kText, length = 3;
-          break;
-        case Context::kCData:
-          if (StartsWith(rest, "]]>")) context = Context::kText, length = 3;
-          break;
-        case Context::kInstruction:
-          if (StartsWith(rest, "?>")) context = Context::kText, length = 2;
-          break;
-      }
-      out.append(rest.substr(0, length));
-      pos += length;
-      continue;
-    }
-    const std::size_t start = pos;
-    const char32_t code_point = DecodeUtf8(text, pos);
-    if (code_point == kInvalidCodePoint) ThrowBadTreeText(start);
-    int byte = -1;
-    switch (encoding) {
-      case XmlEncoding::kLatin1:
-        byte = code_point <= 0xFF ? static_cast<int>(code_point) : -1;
-        break;
-      case XmlEncoding::kWindows1252: byte = CodePointToCp1252(code_point); break;
-      default: out.append(text.substr(start, pos - start)); continue;
-    }
-    if (byte >= 0) {
-      out += static_cast<char>(byte);
-    } else if (context == Context::kText || context == Context::kAttribute) {
-      out += "&#" + std::to_string(static_cast<std::uint32_t>(code_point)) + ";";
-    } else {
-      throw ExchangeError(std::string("El carácter ") + HexCodePoint(code_point) +
-                          " no se puede escribir en " +
-                          (encoding == XmlEncoding::kLatin1 ? "ISO-8859-1" : "windows-1252") +
-                          " fuera de un texto o del valor de un atributo.");
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 // -----------------------------------------------------------------------------------------------
@@ -758,24 +627,11 @@ ExchangeDocument ExchangeDocument::FromBytes(std::string bytes, const std::strin
 }
 
 std::string ExchangeDocument::Serialize() const {
-  std::string text;
-  StringWriter writer(text);
-  // No declaration of pugixml's own: the tree's declaration, if any, is the one written.
-  xml_->save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-  const bool has_carriage_return = text.find('\r') != std::string::npos;
-  switch (encoding_) {
-    case XmlEncoding::kUtf8:
-      if (has_carriage_return) return RewriteOutput(text, encoding_);
-      CheckUtf8(text);
-      return text;
-    case XmlEncoding::kUtf16LE:
-    case XmlEncoding::kUtf16BE:
-      if (has_carriage_return) text = RewriteOutput(text, XmlEncoding::kUtf8);
-      return ToUtf16(text, encoding_ == XmlEncoding::kUtf16BE);
-    case XmlEncoding::kLatin1:
-    case XmlEncoding::kWindows1252: return RewriteOutput(text, encoding_);
-  }
-  return text;
+  std::string text = detail::PrintRaw(*xml_);
+  std::string scratch;
+  const std::string_view bytes = detail::OutputEncoder(encoding_).Encode(text, scratch);
+  if (bytes.data() == text.data()) return text;
+  return scratch;
 }
 
 void ExchangeDocument::Save(const std::filesystem::path& file) const {
