@@ -292,6 +292,14 @@ struct Table::Impl {
     if (!IsOpen()) throw TableError("La tabla " + Name() + " no está abierta");
   }
 
+  void RequireField(std::size_t index) const {
+    RequireOpen();
+    if (index >= header.fields.size()) {
+      throw TableError("La tabla " + Name() + " no tiene el campo número " +
+                       std::to_string(index));
+    }
+  }
+
   std::size_t FieldIndex(std::string_view name) const {
     RequireOpen();
     for (std::size_t i = 0; i < header.fields.size(); ++i) {
@@ -341,12 +349,27 @@ struct Table::Impl {
     const std::string_view record = Record(number);
     const Field& field = header.fields[filter_field];
     if (field.info.type == 'C' && text_map == nullptr && field.null_bit < 0) {
-      std::string_view raw =
-          record.substr(field.offset, static_cast<std::size_t>(field.info.length));
-      while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\0')) raw.remove_suffix(1);
-      return raw == filter->text;
+      return detail::StoredText(Raw(record, field)) == filter->text;
     }
     return ValueText(Decode(record, filter_field)) == filter->text;
+  }
+
+  static std::string_view Raw(std::string_view record, const Field& field) {
+    return record.substr(field.offset, static_cast<std::size_t>(field.info.length));
+  }
+
+  // A field's text: straight from the row where the field is plain text, as most fields read
+  // in a loop are; otherwise through its codec.
+  std::string TextOf(std::string_view record, std::size_t index) const {
+    const Field& field = header.fields[index];
+    if (field.codec->type == 'C' && field.null_bit < 0) {
+      std::string text;
+      detail::AppendAsCp1252(text, detail::StoredText(Raw(record, field)), text_map);
+      return text;
+    }
+    Value value = Decode(record, index);
+    if (value.kind == Value::Kind::kText) return std::move(value.text);
+    return ValueText(value);
   }
 
   std::optional<std::size_t> NextVisible(std::size_t from) const {
@@ -459,9 +482,7 @@ struct Table::Impl {
 
   std::span<char> EditSlot(std::size_t index) {
     if (!editing) throw TableError("La tabla " + Name() + " no está en modo de inserción");
-    if (index >= header.fields.size()) {
-      throw TableError("La tabla " + Name() + " no tiene el campo número " + std::to_string(index));
-    }
+    RequireField(index);
     const Field& field = header.fields[index];
     return std::span<char>(edit).subspan(field.offset, static_cast<std::size_t>(field.info.length));
   }
@@ -691,26 +712,58 @@ bool Table::Eof() const {
   return impl_->eof;
 }
 
+std::size_t Table::Position() const {
+  impl_->RequireOpen();
+  if (!impl_->current) throw TableError("La tabla " + impl_->Name() + " no tiene fila actual");
+  return *impl_->current;
+}
+
+void Table::MoveTo(std::size_t position) {
+  Impl& t = *impl_;
+  t.RequireOpen();
+  t.PostPending();
+  if (position >= t.order.size()) {
+    throw TableError("La tabla " + t.Name() + " no tiene la fila " + std::to_string(position));
+  }
+  t.current = position;
+  t.eof = false;
+}
+
 std::string Table::AsText(std::string_view field) const { return TextAt(FieldIndex(field)); }
 std::int32_t Table::AsInteger(std::string_view field) const { return IntegerAt(FieldIndex(field)); }
 double Table::AsFloat(std::string_view field) const { return FloatAt(FieldIndex(field)); }
 bool Table::AsLogical(std::string_view field) const { return LogicalAt(FieldIndex(field)); }
 
 Value Table::GetValue(std::size_t field_index) const {
-  impl_->RequireOpen();
-  if (field_index >= impl_->header.fields.size()) {
-    throw TableError("La tabla " + impl_->Name() + " no tiene el campo número " +
-                     std::to_string(field_index));
-  }
+  impl_->RequireField(field_index);
   return impl_->Current(field_index);
 }
 
 std::string Table::TextAt(std::size_t field_index) const {
-  return ValueText(GetValue(field_index));
+  impl_->RequireField(field_index);
+  return impl_->TextOf(impl_->CurrentRecord(), field_index);
+}
+
+std::string_view Table::TextAt(std::size_t field_index, std::string& scratch) const {
+  impl_->RequireField(field_index);
+  const std::string_view record = impl_->CurrentRecord();
+  const Field& field = impl_->header.fields[field_index];
+  if (field.codec->type == 'C' && field.null_bit < 0 && impl_->text_map == nullptr) {
+    return detail::StoredText(Impl::Raw(record, field));
+  }
+  scratch = impl_->TextOf(record, field_index);
+  return scratch;
 }
 
 std::int32_t Table::IntegerAt(std::size_t field_index) const {
-  const Value value = GetValue(field_index);
+  impl_->RequireField(field_index);
+  const Field& field = impl_->header.fields[field_index];
+  if ((field.codec->type == 'N' || field.codec->type == 'F') && field.null_bit < 0) {
+    if (auto whole = detail::PlainWholeNumber(Impl::Raw(impl_->CurrentRecord(), field))) {
+      return *whole;
+    }
+  }
+  const Value value = impl_->Current(field_index);
   switch (value.kind) {
     case Value::Kind::kNull:
       return 0;

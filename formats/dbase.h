@@ -136,6 +136,10 @@ class Table {
   void First();
   void Next();
   bool Eof() const;
+  // The current row's place in the walk, and the way back to it, as a bookmark: a table read
+  // once can then be visited again in any order. MoveTo takes a place Position gave.
+  std::size_t Position() const;
+  void MoveTo(std::size_t position);
 
   // The current row's fields (or the appended row's, between Append and Post).
   std::string AsText(std::string_view field) const;    // numbers as decimal digits
@@ -145,6 +149,9 @@ class Table {
   Value GetValue(std::size_t field_index) const;
   // The same reads by the position FieldIndex gave, for loops over many rows.
   std::string TextAt(std::size_t field_index) const;
+  // The same text as a view: into the row where the field is plain text, otherwise into
+  // `scratch`. It lasts until the table is closed or appended to, or `scratch` changes.
+  std::string_view TextAt(std::size_t field_index, std::string& scratch) const;
   std::int32_t IntegerAt(std::size_t field_index) const;
   double FloatAt(std::size_t field_index) const;
   bool LogicalAt(std::size_t field_index) const;

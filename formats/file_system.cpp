@@ -34,6 +34,10 @@ namespace {
 
 std::string Quoted(const fs::path& file) { return "'" + PathText(file) + "'"; }
 
+// Reads go through a small buffer into a string reserved to the file's size: the string's memory
+// is then written once, instead of being cleared first and filled after.
+constexpr std::size_t kReadChunk = std::size_t{1} << 16;
+
 #ifdef _WIN32
 
 std::string SystemMessage(DWORD code) {
@@ -215,24 +219,24 @@ std::uint64_t LockedFile::Size() const {
 }
 
 std::string LockedFile::ReadAt(std::uint64_t offset, std::size_t count) const {
-  std::string bytes(count, '\0');
-  std::size_t done = 0;
-  while (done < count) {
+  std::string bytes;
+  bytes.reserve(count);
+  char buffer[kReadChunk];
+  while (bytes.size() < count) {
     OVERLAPPED at{};
-    const std::uint64_t position = offset + done;
+    const std::uint64_t position = offset + bytes.size();
     at.Offset = static_cast<DWORD>(position);
     at.OffsetHigh = static_cast<DWORD>(position >> 32);
-    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count - done, 1u << 30));
+    const DWORD chunk = static_cast<DWORD>(std::min(sizeof buffer, count - bytes.size()));
     DWORD read = 0;
-    if (!ReadFile(AsHandle(handle_), bytes.data() + done, chunk, &read, &at)) {
+    if (!ReadFile(AsHandle(handle_), buffer, chunk, &read, &at)) {
       const DWORD code = GetLastError();
       if (code == ERROR_HANDLE_EOF) break;
       Fail(FileError::Kind::kOther, path_, "No se puede leer el archivo", code);
     }
     if (read == 0) break;
-    done += read;
+    bytes.append(buffer, read);
   }
-  bytes.resize(done);
   return bytes;
 }
 
@@ -305,19 +309,19 @@ std::uint64_t LockedFile::Size() const {
 }
 
 std::string LockedFile::ReadAt(std::uint64_t offset, std::size_t count) const {
-  std::string bytes(count, '\0');
-  std::size_t done = 0;
-  while (done < count) {
-    const ssize_t read =
-        ::pread(fd_, bytes.data() + done, count - done, static_cast<off_t>(offset + done));
+  std::string bytes;
+  bytes.reserve(count);
+  char buffer[kReadChunk];
+  while (bytes.size() < count) {
+    const ssize_t read = ::pread(fd_, buffer, std::min(sizeof buffer, count - bytes.size()),
+                                 static_cast<off_t>(offset + bytes.size()));
     if (read < 0) {
       if (errno == EINTR) continue;
       Fail(FileError::Kind::kOther, path_, "No se puede leer el archivo", errno);
     }
     if (read == 0) break;
-    done += static_cast<std::size_t>(read);
+    bytes.append(buffer, static_cast<std::size_t>(read));
   }
-  bytes.resize(done);
   return bytes;
 }
 
@@ -355,26 +359,21 @@ std::string ReadWholeFile(const fs::path& file) {
     const DWORD code = GetLastError();
     Fail(KindOf(code), file, "No se puede leer el archivo", code);
   }
-  // Read straight into a string one byte longer than the file, so that the read that finds the
-  // end needs no more room; a file that grows meanwhile is read on.
   LARGE_INTEGER size{};
-  std::string bytes(
-      (GetFileSizeEx(handle, &size) ? static_cast<std::size_t>(size.QuadPart) : 0) + 1, '\0');
-  std::size_t done = 0;
+  std::string bytes;
+  if (GetFileSizeEx(handle, &size)) bytes.reserve(static_cast<std::size_t>(size.QuadPart));
+  char buffer[kReadChunk];
   for (;;) {
-    if (done == bytes.size()) bytes.resize(done + (1 << 16));
-    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
     DWORD read = 0;
-    if (!ReadFile(handle, bytes.data() + done, chunk, &read, nullptr)) {
+    if (!ReadFile(handle, buffer, sizeof buffer, &read, nullptr)) {
       const DWORD code = GetLastError();
       CloseHandle(handle);
       Fail(FileError::Kind::kOther, file, "No se puede leer el archivo", code);
     }
     if (read == 0) break;
-    done += read;
+    bytes.append(buffer, read);
   }
   CloseHandle(handle);
-  bytes.resize(done);
   return bytes;
 #else
   const int fd = OpenRetrying(file, O_RDONLY);
@@ -382,15 +381,12 @@ std::string ReadWholeFile(const fs::path& file) {
     const int code = errno;
     Fail(KindOf(code), file, "No se puede leer el archivo", code);
   }
-  // Read straight into a string one byte longer than the file, so that the read that finds the
-  // end needs no more room; a file that grows meanwhile is read on.
   struct stat info {};
-  std::string bytes((::fstat(fd, &info) == 0 ? static_cast<std::size_t>(info.st_size) : 0) + 1,
-                    '\0');
-  std::size_t done = 0;
+  std::string bytes;
+  if (::fstat(fd, &info) == 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
+  char buffer[kReadChunk];
   for (;;) {
-    if (done == bytes.size()) bytes.resize(done + (1 << 16));
-    const ssize_t read = ::read(fd, bytes.data() + done, bytes.size() - done);
+    const ssize_t read = ::read(fd, buffer, sizeof buffer);
     if (read < 0) {
       if (errno == EINTR) continue;
       const int code = errno;
@@ -398,10 +394,9 @@ std::string ReadWholeFile(const fs::path& file) {
       Fail(FileError::Kind::kOther, file, "No se puede leer el archivo", code);
     }
     if (read == 0) break;
-    done += static_cast<std::size_t>(read);
+    bytes.append(buffer, static_cast<std::size_t>(read));
   }
   ::close(fd);
-  bytes.resize(done);
   return bytes;
 #endif
 }
