@@ -8,6 +8,7 @@
 // Every measurement runs in a process of its own, so that its peak memory is its own.
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
@@ -114,23 +115,30 @@ std::vector<std::string> ExportTables() {
   return names;
 }
 
-double Seconds(const std::function<void()>& work) {
+struct Timing {
+  double seconds = 0;      // wall clock
+  double cpu_seconds = 0;  // of this process: a machine shared with others slows the first only
+};
+
+Timing Time(const std::function<void()>& work) {
   const auto start = std::chrono::steady_clock::now();
+  const std::clock_t cpu_start = std::clock();
   work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+          static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC};
 }
 
 // ---- One measurement, in a process of its own ----
 
-double MeasureOnce(const std::string& kind, const SchoolFiles& school) {
-  if (kind == "import") return Seconds([&] { Import(school); });
-  if (kind == "export") return Seconds([&] { Export(school); });
+Timing MeasureOnce(const std::string& kind, const SchoolFiles& school) {
+  if (kind == "import") return Time([&] { Import(school); });
+  if (kind == "export") return Time([&] { Export(school); });
   if (kind == "import-floor") {
     std::vector<std::pair<fs::path, std::string>> tables;
     for (const std::string& name : ImportTables()) {
       tables.emplace_back(school.Floor() / name, files::ReadWholeFile(school.Work() / name));
     }
-    return Seconds([&] {
+    return Time([&] {
       pugi::xml_document document;
       if (!document.load_file(school.Xml().c_str())) throw std::runtime_error("pugixml failed");
       for (const auto& [file, bytes] : tables) files::WriteFileAtomically(file, bytes);
@@ -138,7 +146,7 @@ double MeasureOnce(const std::string& kind, const SchoolFiles& school) {
   }
   if (kind == "export-floor") {
     const std::string output = files::ReadWholeFile(school.Output());
-    return Seconds([&] {
+    return Time([&] {
       for (const std::string& name : ExportTables()) files::ReadWholeFile(school.Work() / name);
       files::WriteFileAtomically(school.Floor() / school.Output().filename(), output);
     });
@@ -147,8 +155,9 @@ double MeasureOnce(const std::string& kind, const SchoolFiles& school) {
 }
 
 int RunMeasurement(const std::string& kind, const fs::path& root, const fs::path& result) {
-  const double seconds = MeasureOnce(kind, SchoolFiles{root});
-  std::ofstream(result) << seconds << " " << bench::PeakMemoryBytes() << "\n";
+  const Timing timing = MeasureOnce(kind, SchoolFiles{root});
+  std::ofstream(result) << timing.seconds << " " << timing.cpu_seconds << " "
+                        << bench::PeakMemoryBytes() << "\n";
   return 0;
 }
 
@@ -166,6 +175,7 @@ std::string Quote(const std::string& argument) {
 
 struct Sample {
   double seconds = 0;
+  double cpu_seconds = 0;
   std::uint64_t peak = 0;
 };
 
@@ -180,16 +190,18 @@ Sample MeasureInChild(const fs::path& self, const std::string& kind, const Schoo
 #endif
   if (std::system(command.c_str()) != 0) throw std::runtime_error("measuring " + kind + " failed");
   Sample sample;
-  std::ifstream(result) >> sample.seconds >> sample.peak;
+  std::ifstream(result) >> sample.seconds >> sample.cpu_seconds >> sample.peak;
   if (sample.seconds <= 0) throw std::runtime_error("no result for " + kind);
   return sample;
 }
 
 struct Series {
   std::vector<double> seconds;
+  std::vector<double> cpu_seconds;
   std::uint64_t peak = 0;
   void Add(const Sample& sample) {
     seconds.push_back(sample.seconds);
+    cpu_seconds.push_back(sample.cpu_seconds);
     peak = std::max(peak, sample.peak);
   }
   double Best() const { return *std::min_element(seconds.begin(), seconds.end()); }
@@ -198,6 +210,7 @@ struct Series {
     std::sort(sorted.begin(), sorted.end());
     return sorted[sorted.size() / 2];
   }
+  double BestCpu() const { return *std::min_element(cpu_seconds.begin(), cpu_seconds.end()); }
 };
 
 struct Result {
@@ -245,30 +258,36 @@ std::string Fixed(double value, int decimals) {
 
 const char* Verdict(bool ok) { return ok ? "ok" : "OVER"; }
 
+std::string Times(const Series& series) {
+  return Fixed(series.Best(), 3) + " s (median " + Fixed(series.Median(), 3) + ", cpu " +
+         Fixed(series.BestCpu(), 3) + ")";
+}
+
+// "  import 0.316 s (...)  floor 0.143 s (...)  ratio 2.21  ok"
+std::string Direction(const char* name, const Series& run, const Series& floor, bool checked) {
+  const double ratio = run.Best() / floor.Best();
+  return std::string("  ") + name + " " + Times(run) + "  floor " + Times(floor) + "  ratio " +
+         Fixed(ratio, 2) + (checked ? std::string("  ") + Verdict(ratio <= 2) : "") + "\n";
+}
+
 // Prints the figures and returns whether the large and the huge school meet every target.
 bool Report(const std::vector<Result>& results) {
   bool all_ok = true;
   const auto checked = [](const Result& r) { return r.size.name != "small"; };
-  std::cout << "\nTimes are the best of the repetitions (median in brackets), in seconds.\n";
+  std::cout << "\nWall-clock times are the best of the repetitions; the process's own CPU time\n"
+               "beside them shows how much of a slow run was the machine's other work.\n";
   for (const Result& r : results) {
-    const double import_ratio = r.import.Best() / r.import_floor.Best();
-    const double export_ratio = r.export_.Best() / r.export_floor.Best();
+    const bool times_ok = r.import.Best() <= 2 * r.import_floor.Best() &&
+                          r.export_.Best() <= 2 * r.export_floor.Best();
     const bool memory_ok = r.import.peak <= r.MemoryLimit() && r.export_.peak <= r.MemoryLimit();
-    const bool ok = import_ratio <= 2 && export_ratio <= 2 && memory_ok;
-    if (checked(r)) all_ok = all_ok && ok;
+    if (checked(r)) all_ok = all_ok && times_ok && memory_ok;
     std::cout << "\n" << r.size.name << ": " << r.size.teachers << " teachers, "
               << r.size.materias << " MATERIAS records, " << r.size.courses << " courses, "
               << r.size.units << " units, " << r.size.rooms << " rooms, " << r.size.lessons
               << " SOLUC rows; exchange file " << Megabytes(r.xml_bytes) << ", output "
               << Megabytes(r.output_bytes) << " (" << r.activities << " activities)\n"
-              << "  import " << Fixed(r.import.Best(), 3) << " (" << Fixed(r.import.Median(), 3)
-              << ")  floor " << Fixed(r.import_floor.Best(), 3) << " ("
-              << Fixed(r.import_floor.Median(), 3) << ")  ratio " << Fixed(import_ratio, 2)
-              << (checked(r) ? std::string("  ") + Verdict(import_ratio <= 2) : "") << "\n"
-              << "  export " << Fixed(r.export_.Best(), 3) << " (" << Fixed(r.export_.Median(), 3)
-              << ")  floor " << Fixed(r.export_floor.Best(), 3) << " ("
-              << Fixed(r.export_floor.Median(), 3) << ")  ratio " << Fixed(export_ratio, 2)
-              << (checked(r) ? std::string("  ") + Verdict(export_ratio <= 2) : "") << "\n"
+              << Direction("import", r.import, r.import_floor, checked(r))
+              << Direction("export", r.export_, r.export_floor, checked(r))
               << "  peak memory: import " << Megabytes(r.import.peak) << ", export "
               << Megabytes(r.export_.peak) << "; limit " << Megabytes(r.MemoryLimit())
               << (checked(r) ? std::string("  ") + Verdict(memory_ok) : "") << "\n";

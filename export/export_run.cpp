@@ -10,6 +10,7 @@
 #include "export/document_frame.h"
 #include "export/transformar_horarios.h"
 #include "formats/dbase.h"
+#include "formats/document_stream.h"
 #include "formats/exchange_document.h"
 #include "formats/file_system.h"
 #include "formats/text_encoding.h"
@@ -167,12 +168,14 @@ RunOutcome RunExport(RunContext& context, RunHost& host, ExportReport* report,
 
     pugi::xml_node horarios = BuildDocumentFrame(
         document, academic_year, tables.profesor.RecordCount(), FechaText(std::time(nullptr)));
+    // The teacher timetables go to the file as they are written: a large school's would not fit
+    // in memory as a tree. The file replaces the output only at Finish.
+    StreamingSave save(document, horarios, result.output);
     HorariosTables horarios_tables{tables.soluc,  tables.grupos, tables.profesor, tables.aulas,
                                    tables.nomasg, tables.tramos, tables.asig};
-    TransformarHorarios(horarios_tables, horarios, dates.inicio, dates.fin, result);
+    TransformarHorarios(horarios_tables, save.Markup(), dates.inicio, dates.fin, result);
     tables.CloseAll();
-
-    document.Save(result.output);
+    save.Finish();
   }
 
   host.ShowMessage(kProcesoFinalizado, result.Text());

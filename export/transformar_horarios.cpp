@@ -1,15 +1,16 @@
 #include "export/transformar_horarios.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
-#include <map>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
-#include "formats/exchange_document.h"
 #include "formats/text_encoding.h"
 
 namespace tha {
@@ -29,67 +30,117 @@ struct Teacher {
   std::string f_tomapos;
 };
 
-struct Lesson {
-  std::string dia;  // as text: it begins the day-and-slot key
+// A lesson with a day as grouping SOLUC found it: its place, to read the row again when it is
+// written, and its slot number, converted while grouping as a walk of the rows would.
+struct LessonRef {
+  std::uint32_t position = 0;
   std::int32_t hora = 0;
-  std::string asig;
-  std::string codgrupo;
-  std::string tarea;
-  std::string aula;
 };
 
+// A lesson's texts as views into SOLUC's row (or into scratch strings of the caller).
+struct Lesson {
+  std::string_view dia;  // as text: it begins the day-and-slot key
+  std::int32_t hora = 0;
+  std::string_view asig;
+  std::string_view codgrupo;
+  std::string_view tarea;
+  std::string_view aula;
+};
+
+// A row a lookup finds, with the markup of the `dato` elements it gives, made when a lesson first
+// finds the row and written as it is for every later one.
 struct Slot {
   std::string dia;
   std::string coddiho;
   std::string horadesde;
   std::string horahasta;
+  std::string day_markup;      // N_DIASEMANA, X_TRAMO
+  std::string minutes_markup;  // N_HORINI, N_HORFIN
 };
 
 struct Assignment {
   std::string clave;
   std::string clavecurso;
+  std::string markup;  // X_OFERTAMATRIG, X_MATERIAOMG
 };
 
-// The lookups of one run. Each keeps, for a key, the first row in record order (emplace never
-// replaces), which is the row a walk from the first record would stop at.
+struct Unit {
+  std::string clave;
+  std::string markup;  // X_UNIDAD
+};
+
+// Keys looked up by a view as well as by their string, so that a lesson's texts need no copy.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const {
+    return std::hash<std::string_view>()(text);
+  }
+};
+
+template <typename Value>
+using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
+
+using TextPair = std::pair<std::string_view, std::string_view>;
+
+struct PairHash {
+  using is_transparent = void;
+  std::size_t operator()(TextPair key) const {
+    const std::hash<std::string_view> hash;
+    return hash(key.first) * 31 + hash(key.second);
+  }
+};
+
+struct PairEqual {
+  using is_transparent = void;
+  bool operator()(TextPair a, TextPair b) const { return a == b; }
+};
+
+// The lookups of one run. Each keeps, for a key, the first row in record order (try_emplace
+// never replaces), which is the row a walk from the first record would stop at.
 struct Lookups {
-  std::map<std::pair<std::string, std::string>, Assignment> asignaciones;  // ASIGT CASIG, CGRUP
-  std::unordered_map<std::string, std::string> codtareas;                  // ASIGNOMT COD
-  std::unordered_map<std::string, Slot> tramos;                            // DIASHORAST DIHO
-  std::unordered_map<std::string, std::string> unidades;                   // GRUPOST ABREV
-  std::unordered_map<std::string, std::string> dependencias;               // AULAT ABREV
+  std::unordered_map<std::pair<std::string, std::string>, Assignment, PairHash, PairEqual>
+      asignaciones;                       // ASIGT CASIG, CGRUP
+  TextMap<std::string> codtareas;         // ASIGNOMT COD
+  TextMap<Slot> tramos;                   // DIASHORAST DIHO
+  TextMap<Unit> unidades;                 // GRUPOST ABREV
+  TextMap<std::string> dependencias;      // AULAT ABREV
 };
 
 Lookups ReadLookups(HorariosTables& tables) {
   Lookups lookups;
 
   // first ASIGT row with the subject and unit gives both keys
-  for (tables.asig.First(); !tables.asig.Eof(); tables.asig.Next()) {
-    lookups.asignaciones.emplace(
-        std::pair(tables.asig.AsText("CASIG"), tables.asig.AsText("CGRUP")),
-        Assignment{tables.asig.AsText("CLAVE"), tables.asig.AsText("CLAVECURSO")});
+  dbase::Table& asig = tables.asig;
+  const std::size_t casig = asig.FieldIndex("CASIG");
+  const std::size_t cgrup = asig.FieldIndex("CGRUP");
+  const std::size_t clave = asig.FieldIndex("CLAVE");
+  const std::size_t clavecurso = asig.FieldIndex("CLAVECURSO");
+  for (asig.First(); !asig.Eof(); asig.Next()) {
+    lookups.asignaciones.try_emplace(std::pair(asig.TextAt(casig), asig.TextAt(cgrup)),
+                                     Assignment{asig.TextAt(clave), asig.TextAt(clavecurso), {}});
   }
   // first ASIGNOMT row with the code gives the activity key, even an empty one
   for (tables.nomasg.First(); !tables.nomasg.Eof(); tables.nomasg.Next()) {
-    lookups.codtareas.emplace(tables.nomasg.AsText("COD"), tables.nomasg.AsText("CODTAREA"));
+    lookups.codtareas.try_emplace(tables.nomasg.AsText("COD"), tables.nomasg.AsText("CODTAREA"));
   }
   // first DIASHORAST row with the key gives the day, slot and clocks
   for (tables.tramos.First(); !tables.tramos.Eof(); tables.tramos.Next()) {
-    lookups.tramos.emplace(tables.tramos.AsText("DIHO"),
-                           Slot{tables.tramos.AsText("DIA"), tables.tramos.AsText("CODDIHO"),
-                                tables.tramos.AsText("HORADESDE"),
-                                tables.tramos.AsText("HORAHASTA")});
+    lookups.tramos.try_emplace(tables.tramos.AsText("DIHO"),
+                               Slot{tables.tramos.AsText("DIA"), tables.tramos.AsText("CODDIHO"),
+                                    tables.tramos.AsText("HORADESDE"),
+                                    tables.tramos.AsText("HORAHASTA"), {}, {}});
   }
   // first GRUPOST row with the code gives the unit key
   for (tables.grupos.First(); !tables.grupos.Eof(); tables.grupos.Next()) {
-    lookups.unidades.emplace(tables.grupos.AsText("ABREV"), tables.grupos.AsText("CLAVE"));
+    lookups.unidades.try_emplace(tables.grupos.AsText("ABREV"),
+                                 Unit{tables.grupos.AsText("CLAVE"), {}});
   }
   // first AULAT row with the code gives the platform's room code; an AULAT without these
   // fields (written by another program) leaves the rooms as SOLUC has them
   if (tables.aulas.HasField("ABREV") && tables.aulas.HasField("DEPCENTRO")) {
     for (tables.aulas.First(); !tables.aulas.Eof(); tables.aulas.Next()) {
-      lookups.dependencias.emplace(tables.aulas.AsText("ABREV"),
-                                   tables.aulas.AsText("DEPCENTRO"));
+      lookups.dependencias.try_emplace(tables.aulas.AsText("ABREV"),
+                                       tables.aulas.AsText("DEPCENTRO"));
     }
   }
   return lookups;
@@ -100,9 +151,7 @@ class Problem {
  public:
   void Add(std::string value) {
     ++count_;
-    if (std::find(values_.begin(), values_.end(), value) == values_.end()) {
-      values_.push_back(std::move(value));
-    }
+    if (seen_.insert(value).second) values_.push_back(std::move(value));
   }
 
   // "3 clases con ...: "23", "58"" in UTF-8, or nothing when the problem never occurred.
@@ -122,6 +171,7 @@ class Problem {
  private:
   std::size_t count_ = 0;
   std::vector<std::string> values_;
+  std::unordered_set<std::string> seen_;
 };
 
 struct Problems {
@@ -132,45 +182,96 @@ struct Problems {
   Problem unknown_teachers;
 };
 
-void AppendDato(pugi::xml_node parent, const char* name, std::string_view cp1252) {
-  pugi::xml_node dato = parent.append_child("dato");
-  dato.append_attribute("nombre_dato") = name;
-  if (!cp1252.empty()) {
-    dato.append_child(pugi::node_pcdata).set_value(ToXmlText(cp1252).c_str());
-  }
+ElementStart Dato(std::string_view name) { return ElementStart("dato", "nombre_dato", name); }
+
+// The `dato` elements of a teacher group and of an activity, in the order they are written.
+const ElementStart kXEmpleado = Dato("X_EMPLEADO");
+const ElementStart kFTomapos = Dato("F_TOMAPOS");
+const ElementStart kNDiasemana = Dato("N_DIASEMANA");
+const ElementStart kXTramo = Dato("X_TRAMO");
+const ElementStart kXDependencia = Dato("X_DEPENDENCIA");
+const ElementStart kXUnidad = Dato("X_UNIDAD");
+const ElementStart kXOfertamatrig = Dato("X_OFERTAMATRIG");
+const ElementStart kXMateriaomg = Dato("X_MATERIAOMG");
+const ElementStart kFInicio = Dato("F_INICIO");
+const ElementStart kFFin = Dato("F_FIN");
+const ElementStart kNHorini = Dato("N_HORINI");
+const ElementStart kNHorfin = Dato("N_HORFIN");
+const ElementStart kXActividad = Dato("X_ACTIVIDAD");
+
+std::string DatoMarkup(const ElementStart& dato, std::string_view cp1252) {
+  return MarkupWriter::TextElementMarkup(dato, cp1252);
 }
 
-void WriteActivity(pugi::xml_node teacher_group, std::size_t k, const Lesson& lesson,
-                   const Lookups& lookups, const std::string& fecha_inicio,
-                   const std::string& fecha_fin, Problems& problems) {
-  pugi::xml_node activity = teacher_group.append_child("grupo_datos");
-  activity.append_attribute("seq") = ("ACTIVIDAD_" + std::to_string(k)).c_str();
+// What every activity of the run writes the same.
+struct Constants {
+  std::string no_slot_day;      // N_DIASEMANA, X_TRAMO of a lesson whose slot is missing
+  std::string no_slot_minutes;  // N_HORINI, N_HORFIN of an empty clock
+  std::string no_unit;          // X_UNIDAD
+  std::string no_assignment;    // X_OFERTAMATRIG, X_MATERIAOMG
+  std::string dates;            // F_INICIO, F_FIN
+};
 
-  Assignment assignment;
-  if (auto found = lookups.asignaciones.find({lesson.asig, lesson.codgrupo});
+Constants MakeConstants(const std::string& fecha_inicio, const std::string& fecha_fin) {
+  const std::string empty_minutes = ClockToMinutes("");
+  return {DatoMarkup(kNDiasemana, "") + DatoMarkup(kXTramo, ""),
+          DatoMarkup(kNHorini, empty_minutes) + DatoMarkup(kNHorfin, empty_minutes),
+          DatoMarkup(kXUnidad, ""),
+          DatoMarkup(kXOfertamatrig, "") + DatoMarkup(kXMateriaomg, ""),
+          DatoMarkup(kFInicio, fecha_inicio) + DatoMarkup(kFFin, fecha_fin)};
+}
+
+// One activity group. `key` is the caller's, so that looking up the slot builds no new string.
+void WriteActivity(MarkupWriter& out, std::size_t k, const Lesson& lesson, Lookups& lookups,
+                   const Constants& constants, std::string& key, Problems& problems) {
+  char digits[24];
+
+  out.Open("grupo_datos");
+  std::string_view seq = "ACTIVIDAD_";
+  key.assign(seq);
+  key.append(digits, std::to_chars(digits, digits + sizeof digits, k).ptr);
+  out.Attribute("seq", key);
+
+  const std::string* assignment = &constants.no_assignment;
+  if (auto found = lookups.asignaciones.find(TextPair(lesson.asig, lesson.codgrupo));
       found != lookups.asignaciones.end()) {
-    assignment = found->second;
+    Assignment& row = found->second;
+    if (row.markup.empty()) {
+      row.markup = DatoMarkup(kXOfertamatrig, row.clavecurso) + DatoMarkup(kXMateriaomg, row.clave);
+    }
+    assignment = &row.markup;
   } else {
-    problems.assignments.Add(lesson.asig + "/" + lesson.codgrupo);
+    problems.assignments.Add(std::string(lesson.asig) + "/" + std::string(lesson.codgrupo));
   }
 
-  std::string tarea = lesson.tarea;
+  std::string_view tarea = lesson.tarea;
   if (IsBlank(tarea)) {
     if (auto found = lookups.codtareas.find(lesson.asig); found != lookups.codtareas.end()) {
       tarea = found->second;
     }
   }
 
-  Slot slot;
-  const std::string key = lesson.dia + std::to_string(lesson.hora);
+  const std::string* day = &constants.no_slot_day;
+  const std::string* minutes = &constants.no_slot_minutes;
+  key.assign(lesson.dia);
+  key.append(digits, std::to_chars(digits, digits + sizeof digits, lesson.hora).ptr);
   if (auto found = lookups.tramos.find(key); found != lookups.tramos.end()) {
-    slot = found->second;
+    Slot& slot = found->second;
+    if (slot.day_markup.empty()) {
+      // A clock that does not convert fails here, where the lesson is written, as it would
+      // without the map.
+      slot.minutes_markup = DatoMarkup(kNHorini, ClockToMinutes(slot.horadesde)) +
+                            DatoMarkup(kNHorfin, ClockToMinutes(slot.horahasta));
+      slot.day_markup = DatoMarkup(kNDiasemana, slot.dia) + DatoMarkup(kXTramo, slot.coddiho);
+    }
+    day = &slot.day_markup;
+    minutes = &slot.minutes_markup;
   } else {
     problems.slots.Add(key);
   }
 
   // The room goes back under the platform's code where the import kept one beside the short code.
-  std::string room;
+  std::string_view room;
   if (!IsBlank(lesson.aula)) {
     room = lesson.aula;
     if (auto found = lookups.dependencias.find(lesson.aula);
@@ -179,26 +280,25 @@ void WriteActivity(pugi::xml_node teacher_group, std::size_t k, const Lesson& le
     }
   }
 
-  std::string unidad;
+  const std::string* unit = &constants.no_unit;
   if (auto found = lookups.unidades.find(lesson.codgrupo); found != lookups.unidades.end()) {
-    unidad = found->second;
+    Unit& row = found->second;
+    if (row.markup.empty()) row.markup = DatoMarkup(kXUnidad, row.clave);
+    unit = &row.markup;
   } else {
-    problems.units.Add(lesson.codgrupo);
+    problems.units.Add(std::string(lesson.codgrupo));
   }
 
   if (IsBlank(tarea)) tarea = "1";
 
-  AppendDato(activity, "N_DIASEMANA", slot.dia);
-  AppendDato(activity, "X_TRAMO", slot.coddiho);
-  AppendDato(activity, "X_DEPENDENCIA", room);
-  AppendDato(activity, "X_UNIDAD", unidad);
-  AppendDato(activity, "X_OFERTAMATRIG", assignment.clavecurso);
-  AppendDato(activity, "X_MATERIAOMG", assignment.clave);
-  AppendDato(activity, "F_INICIO", fecha_inicio);
-  AppendDato(activity, "F_FIN", fecha_fin);
-  AppendDato(activity, "N_HORINI", ClockToMinutes(slot.horadesde));
-  AppendDato(activity, "N_HORFIN", ClockToMinutes(slot.horahasta));
-  AppendDato(activity, "X_ACTIVIDAD", tarea);
+  out.Markup(*day);  // N_DIASEMANA, X_TRAMO
+  out.TextElement(kXDependencia, room);
+  out.Markup(*unit);
+  out.Markup(*assignment);  // X_OFERTAMATRIG, X_MATERIAOMG
+  out.Markup(constants.dates);
+  out.Markup(*minutes);  // N_HORINI, N_HORFIN
+  out.TextElement(kXActividad, tarea);
+  out.Close();
 }
 
 }  // namespace
@@ -212,7 +312,7 @@ std::string ClockToMinutes(std::string_view clock) {
   return std::to_string(hours * 60 + minutes);
 }
 
-void TransformarHorarios(HorariosTables& tables, pugi::xml_node horarios_regulares,
+void TransformarHorarios(HorariosTables& tables, MarkupWriter& horarios_regulares,
                          const std::string& fecha_inicio, const std::string& fecha_fin,
                          ExportReport& report) {
   RequireFields(tables.profesor, {"ABREV", "X_EMPLEADO", "F_TOMAPOS"});
@@ -230,36 +330,51 @@ void TransformarHorarios(HorariosTables& tables, pugi::xml_node horarios_regular
 
   // SOLUC grouped by teacher once: each teacher's lessons with a day, in record order, as the
   // filter "PROF= 'code'" would show them. Rows of codes that no teacher has are only counted.
-  std::unordered_map<std::string, std::vector<Lesson>> lessons;
+  dbase::Table& soluc = tables.soluc;
+  const std::size_t prof = soluc.FieldIndex("PROF");
+  const std::size_t dia = soluc.FieldIndex("DIA");
+  const std::size_t hora = soluc.FieldIndex("HORA");
+  TextMap<std::vector<LessonRef>> lessons;
   for (const Teacher& teacher : teachers) lessons.try_emplace(teacher.abrev);
   Problems problems;
-  for (tables.soluc.First(); !tables.soluc.Eof(); tables.soluc.Next()) {
-    std::string prof = tables.soluc.AsText("PROF");
-    auto own = lessons.find(prof);
+  std::string scratch[5];
+  for (soluc.First(); !soluc.Eof(); soluc.Next()) {
+    const std::string_view code = soluc.TextAt(prof, scratch[0]);
+    auto own = lessons.find(code);
     if (own == lessons.end()) {
-      problems.unknown_teachers.Add(std::move(prof));
+      problems.unknown_teachers.Add(std::string(code));
       continue;
     }
-    if (tables.soluc.AsInteger("DIA") == 0) continue;
-    own->second.push_back({tables.soluc.AsText("DIA"), tables.soluc.AsInteger("HORA"),
-                           tables.soluc.AsText("ASIG"), tables.soluc.AsText("CODGRUPO"),
-                           tables.soluc.AsText("TAREA"), tables.soluc.AsText("AULA")});
+    if (soluc.IntegerAt(dia) == 0) continue;
+    own->second.push_back({static_cast<std::uint32_t>(soluc.Position()), soluc.IntegerAt(hora)});
   }
 
-  const Lookups lookups = ReadLookups(tables);
+  Lookups lookups = ReadLookups(tables);
+  const std::size_t asig = soluc.FieldIndex("ASIG");
+  const std::size_t codgrupo = soluc.FieldIndex("CODGRUPO");
+  const std::size_t tarea = soluc.FieldIndex("TAREA");
+  const std::size_t aula = soluc.FieldIndex("AULA");
+  const Constants constants = MakeConstants(fecha_inicio, fecha_fin);
+  std::string key;
 
+  MarkupWriter& out = horarios_regulares;
   std::size_t n = 1;
   for (const Teacher& teacher : teachers) {
-    const std::vector<Lesson>& own = lessons.at(teacher.abrev);
-    pugi::xml_node group = horarios_regulares.append_child("grupo_datos");
-    group.append_attribute("seq") = ("HORARIO_REGULAR_PROFESOR_" + std::to_string(n++)).c_str();
-    group.append_attribute("registros") = std::to_string(own.size()).c_str();
-    AppendDato(group, "X_EMPLEADO", teacher.x_empleado);
-    AppendDato(group, "F_TOMAPOS", teacher.f_tomapos);
+    const std::vector<LessonRef>& own = lessons.find(teacher.abrev)->second;
+    out.Open("grupo_datos");
+    out.Attribute("seq", "HORARIO_REGULAR_PROFESOR_" + std::to_string(n++));
+    out.Attribute("registros", std::to_string(own.size()));
+    out.TextElement(kXEmpleado, teacher.x_empleado);
+    out.TextElement(kFTomapos, teacher.f_tomapos);
     std::size_t k = 1;
-    for (const Lesson& lesson : own) {
-      WriteActivity(group, k++, lesson, lookups, fecha_inicio, fecha_fin, problems);
+    for (const LessonRef& ref : own) {
+      soluc.MoveTo(ref.position);
+      const Lesson lesson{soluc.TextAt(dia, scratch[0]),      ref.hora,
+                          soluc.TextAt(asig, scratch[1]),     soluc.TextAt(codgrupo, scratch[2]),
+                          soluc.TextAt(tarea, scratch[3]),    soluc.TextAt(aula, scratch[4])};
+      WriteActivity(out, k++, lesson, lookups, constants, key, problems);
     }
+    out.Close();
     if (own.empty()) problems.idle_teachers.Add(teacher.abrev);
     report.activities += own.size();
   }
