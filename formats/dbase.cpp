@@ -203,7 +203,7 @@ std::string BaseName(std::string_view table_name) {
 
 void CreateTable(const fs::path& directory, std::string_view table_name,
                  const std::vector<FieldSpec>& fields, const std::vector<IndexSpec>& indexes,
-                 Level level) {
+                 Level level, files::Flush flush) {
   const std::string base = BaseName(table_name);
   const fs::path target = directory / (base + ".DBF");
   auto fail = [&](const std::string& reason) -> TableError {
@@ -240,7 +240,7 @@ void CreateTable(const fs::path& directory, std::string_view table_name,
     }
   }
   try {
-    files::WriteFileAtomically(target, bytes);
+    files::WriteFileAtomically(target, bytes, flush);
   } catch (const files::FileError& failure) {
     throw fail(failure.what());
   }
@@ -259,6 +259,7 @@ struct Table::Impl {
   fs::path directory;
   std::string file_name;
   std::string component;
+  files::Flush flush = files::Flush::kNow;
 
   // While open:
   fs::path path;
@@ -278,6 +279,7 @@ struct Table::Impl {
   std::string edit;  // the row between Append and Post
   bool editing = false;
   std::string blank_record;  // what the fields read when there is no current row
+  std::string new_record;    // what Append starts a row with
 
   // Kept while closed, as a component keeps its properties:
   std::string index_field;
@@ -481,8 +483,9 @@ struct Table::Impl {
   }
 
   std::span<char> EditSlot(std::size_t index) {
+    // Editing implies an open table.
     if (!editing) throw TableError("La tabla " + Name() + " no está en modo de inserción");
-    RequireField(index);
+    if (index >= header.fields.size()) RequireField(index);  // throws, naming the field
     const Field& field = header.fields[index];
     return std::span<char>(edit).subspan(field.offset, static_cast<std::size_t>(field.info.length));
   }
@@ -533,10 +536,10 @@ struct Table::Impl {
     }
     file.WriteAt(end, std::string_view(&detail::kEndOfFile, 1));
     file.Truncate(end + 1);
-    file.Flush();
+    if (flush == files::Flush::kNow) file.Flush();
     file.WriteAt(detail::kDateOffset,
                  detail::DateAndCount(on_disk + static_cast<std::uint32_t>(appended_count)));
-    file.Flush();
+    if (flush == files::Flush::kNow) file.Flush();
   }
 
   void Release() {
@@ -555,11 +558,13 @@ struct Table::Impl {
   }
 };
 
-Table::Table(fs::path directory, std::string file_name, std::string component)
+Table::Table(fs::path directory, std::string file_name, std::string component,
+             files::Flush flush)
     : impl_(std::make_unique<Impl>()) {
   impl_->directory = std::move(directory);
   impl_->file_name = std::move(file_name);
   impl_->component = std::move(component);
+  impl_->flush = flush;
 }
 
 Table::~Table() {
@@ -640,6 +645,15 @@ void Table::Open(OpenMode mode) {
       detail::CodePageOfDriver(t.header.language_driver, t.header.language_driver_name));
   for (const Field& field : t.header.fields) t.infos.push_back(field.info);
   t.rows_per_block = std::max<std::size_t>(1, (std::size_t{1} << 18) / t.header.record_length);
+  t.new_record.assign(t.header.record_length, ' ');
+  for (const Field& field : t.header.fields) {
+    std::fill_n(t.new_record.begin() + static_cast<std::ptrdiff_t>(field.offset),
+                field.info.length, field.codec->blank);
+  }
+  if (t.header.null_flags_length > 0) {
+    std::fill_n(t.new_record.begin() + static_cast<std::ptrdiff_t>(t.header.null_flags_offset),
+                t.header.null_flags_length, '\0');
+  }
   t.blank_record.assign(t.header.record_length, ' ');
   for (const Field& field : t.header.fields) {
     std::fill_n(t.blank_record.begin() + static_cast<std::ptrdiff_t>(field.offset),
@@ -919,15 +933,7 @@ void Table::Append() {
     throw TableError("La tabla " + t.Name() + " es de solo lectura: no se pueden añadir filas");
   }
   t.PostPending();
-  t.edit.assign(t.header.record_length, ' ');
-  for (const Field& field : t.header.fields) {
-    std::fill_n(t.edit.begin() + static_cast<std::ptrdiff_t>(field.offset), field.info.length,
-                field.codec->blank);
-  }
-  if (t.header.null_flags_length > 0) {
-    std::fill_n(t.edit.begin() + static_cast<std::ptrdiff_t>(t.header.null_flags_offset),
-                t.header.null_flags_length, '\0');
-  }
+  t.edit = t.new_record;
   t.editing = true;
 }
 
@@ -1002,7 +1008,13 @@ void Table::SetFloatAt(std::size_t index, double value) {
       return;
     case 'N':
     case 'F':
-      t.SetNumber(index, value, detail::NumberText(value));
+      // A whole number has the digits of its integer, whatever decimals follow them.
+      if (value == std::floor(value) && std::fabs(value) < 1e15 &&
+          t.header.fields[index].info.decimals <= 18) {
+        t.SetWhole(index, static_cast<std::int64_t>(value));
+      } else {
+        t.SetNumber(index, value, detail::NumberText(value));
+      }
       return;
     default:
       t.ThrowCannotWrite(index);

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/file_system.h"
+
 namespace tha::dbase {
 
 // An error of the table layer; what() is UTF-8. Missing fields read
@@ -62,10 +64,11 @@ enum class Level {
 
 // Creates `directory`/NAME.DBF (the name upper-cased, ".DBF") empty with exactly these fields,
 // replacing any file of that name. Index definitions are kept by the layer (no .MDX file is
-// written; see Table::SetIndexOrder). Throws TableError naming the file.
+// written; see Table::SetIndexOrder). Throws TableError naming the file. With Flush::kLater the
+// new file is not flushed to the disk: the caller flushes it with the set it belongs to.
 void CreateTable(const std::filesystem::path& directory, std::string_view table_name,
                  const std::vector<FieldSpec>& fields, const std::vector<IndexSpec>& indexes = {},
-                 Level level = Level::kDbase3);
+                 Level level = Level::kDbase3, files::Flush flush = files::Flush::kNow);
 
 // Deletes a file where it exists; a failure is not reported.
 void DeleteIfExists(const std::filesystem::path& file);
@@ -110,7 +113,9 @@ class Table {
  public:
   // `file_name` is found in `directory` whatever its case ("ASIGNOMT.DBF", "NIVELEX.dbf").
   // `component` is the main window's component name, or empty for a step's own table object.
-  Table(std::filesystem::path directory, std::string file_name, std::string component = {});
+  // `flush` says whether Close flushes the rows it writes to the disk (see CreateTable).
+  Table(std::filesystem::path directory, std::string file_name, std::string component = {},
+        files::Flush flush = files::Flush::kNow);
   ~Table();
   Table(Table&&) noexcept;
   Table& operator=(Table&&) noexcept;

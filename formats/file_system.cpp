@@ -514,11 +514,11 @@ void AtomicFileWriter::Write(std::string_view bytes) {
   }
 }
 
-void AtomicFileWriter::Commit() {
+void AtomicFileWriter::Commit(Flush flush) {
   if (committed_) return;
   try {
 #ifdef _WIN32
-    if (!FlushFileBuffers(AsHandle(handle_))) {
+    if (flush == Flush::kNow && !FlushFileBuffers(AsHandle(handle_))) {
       Fail(FileError::Kind::kOther, target_, "No se puede guardar el archivo", GetLastError());
     }
     CloseHandle(AsHandle(handle_));
@@ -529,7 +529,7 @@ void AtomicFileWriter::Commit() {
       Fail(KindOf(code), target_, "No se puede reemplazar el archivo", code);
     }
 #else
-    SyncFile(fd_, target_);
+    if (flush == Flush::kNow) SyncFile(fd_, target_);
     const int fd = std::exchange(fd_, -1);
     if (::close(fd) < 0 && errno != EINTR) {
       Fail(FileError::Kind::kOther, target_, "No se puede guardar el archivo", errno);
@@ -543,13 +543,41 @@ void AtomicFileWriter::Commit() {
     throw;
   }
   committed_ = true;
-  FlushDirectory(target_.parent_path());
+  if (flush == Flush::kNow) FlushDirectory(target_.parent_path());
 }
 
-void WriteFileAtomically(const fs::path& target, std::string_view bytes) {
+void WriteFileAtomically(const fs::path& target, std::string_view bytes, Flush flush) {
   AtomicFileWriter writer(target);
   writer.Write(bytes);
-  writer.Commit();
+  writer.Commit(flush);
+}
+
+void FlushFile(const fs::path& file) {
+#ifdef _WIN32
+  HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD code = GetLastError();
+    Fail(KindOf(code), file, "No se puede guardar el archivo", code);
+  }
+  const bool flushed = FlushFileBuffers(handle);
+  const DWORD code = GetLastError();
+  CloseHandle(handle);
+  if (!flushed) Fail(FileError::Kind::kOther, file, "No se puede guardar el archivo", code);
+#else
+  const int fd = OpenRetrying(file, O_RDONLY);
+  if (fd < 0) {
+    const int code = errno;
+    Fail(KindOf(code), file, "No se puede guardar el archivo", code);
+  }
+  try {
+    SyncFile(fd, file);
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  ::close(fd);
+#endif
 }
 
 // ---- DirectoryLock ----

@@ -89,13 +89,14 @@ void TransformarAsignaciones(ImportContext& context) {
   const std::filesystem::path& directory = context.tables_directory;
   dbase::DeleteIfExists(directory / "ASIGT.DBF");
   dbase::DeleteIfExists(directory / "ASIGT.MDX");
-  dbase::CreateTable(directory, "ASIGT", tables::Asigt());
-  dbase::Table assignments(directory, "ASIGT.DBF");
+  CreateStagedTable(context, "ASIGT", tables::Asigt());
+  dbase::Table assignments = StagedTable(context, "ASIGT.DBF");
   assignments.Open(dbase::OpenMode::kShared);
-  dbase::Table units(directory, std::string(tables::kGrupos.file), std::string(tables::kGrupos.name));
+  dbase::Table units =
+      StagedTable(context, std::string(tables::kGrupos.file), std::string(tables::kGrupos.name));
   units.Open(dbase::OpenMode::kExclusive);
-  dbase::Table subjects(directory, std::string(tables::kNomAsg.file),
-                        std::string(tables::kNomAsg.name));
+  dbase::Table subjects =
+      StagedTable(context, std::string(tables::kNomAsg.file), std::string(tables::kNomAsg.name));
   subjects.Open(dbase::OpenMode::kExclusive);
 
   const auto units_by_course = UnitsByCourse(units);
@@ -110,21 +111,24 @@ void TransformarAsignaciones(ImportContext& context) {
     const std::string course_key = FieldText(fields, 0);
     const std::string subject_key = FieldText(fields, 1);
     const std::string name = FieldText(fields, 2);
-    const std::string subject = "la materia " + Quoted(name) + " (clave " + Quoted(subject_key) +
-                                ", curso " + Quoted(course_key) + ")";
+    const auto subject = [&] {
+      return "la materia " + Quoted(name) + " (clave " + Quoted(subject_key) + ", curso " +
+             Quoted(course_key) + ")";
+    };
 
     const auto code = codes_by_name.find(CaseKey(name));
     if (code == codes_by_name.end()) {
-      WarnOnce(context, "ASIGT: " + subject + " no tiene asignaciones: su nombre no está en ASIGNOMT.");
+      WarnOnce(context,
+               "ASIGT: " + subject() + " no tiene asignaciones: su nombre no está en ASIGNOMT.");
       continue;
     }
     if (code->second.empty()) {
-      WarnOnce(context, "ASIGT: " + subject + " no tiene asignaciones: su código está vacío.");
+      WarnOnce(context, "ASIGT: " + subject() + " no tiene asignaciones: su código está vacío.");
       continue;
     }
     const auto course_units = units_by_course.find(course_key);
     if (course_units == units_by_course.end()) {
-      WarnOnce(context, "ASIGT: " + subject +
+      WarnOnce(context, "ASIGT: " + subject() +
                             " no tiene asignaciones: ninguna unidad de GRUPOST es de su curso.");
       continue;
     }

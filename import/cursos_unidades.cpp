@@ -45,11 +45,11 @@ void TransformarCursosUnidades(ImportContext& context) {
   std::vector<std::string> issued;
   IssuedCodes unique(issued);
   StoredCodes stored_codes;
-  dbase::CreateTable(directory, "CURSOST", tables::Cursost());
-  dbase::CreateTable(directory, "GRUPOST", tables::Grupost());
+  CreateStagedTable(context, "CURSOST", tables::Cursost());
+  CreateStagedTable(context, "GRUPOST", tables::Grupost());
 
   const NodeList course_records = SectionRecords(context.document, sections::kCursos);
-  dbase::Table courses(directory, "CURSOST.DBF");
+  dbase::Table courses = StagedTable(context, "CURSOST.DBF");
   courses.Open(dbase::OpenMode::kShared);
   dbase::Table levels(context.nivelex.parent_path(), context.nivelex.filename().string(),
                       std::string(tables::kNivelex.name));
@@ -84,7 +84,7 @@ void TransformarCursosUnidades(ImportContext& context) {
 
   const std::unordered_map<std::string, CourseRow> courses_by_key = CoursesByKey(courses);
   const NodeList unit_records = SectionRecords(context.document, sections::kUnidades);
-  dbase::Table units(directory, "GRUPOST.DBF");
+  dbase::Table units = StagedTable(context, "GRUPOST.DBF");
   units.Open(dbase::OpenMode::kShared);
 
   for (const pugi::xml_node record : unit_records) {
@@ -106,7 +106,8 @@ void TransformarCursosUnidades(ImportContext& context) {
     const std::string base(TrimControl(Left(name, 4)));
     const std::string r = unique.Issue(base, 3);
     const std::string abrev = stored_codes.Claim(r);
-    WarnIfCodeChanged(context, "GRUPOST", "ABREV", "la unidad " + Quoted(name), r, abrev);
+    WarnIfCodeChanged(
+        context, "GRUPOST", "ABREV", [&] { return "la unidad " + Quoted(name); }, r, abrev);
     WarnIfCut(context, "GRUPOST", tables::Grupost(), "CLAVE", key);
     WarnIfCut(context, "GRUPOST", tables::Grupost(), "CLAVECURSO", course_key);
     const std::string descrip = !course.estud.empty()

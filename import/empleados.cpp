@@ -25,8 +25,8 @@ void TransformarEmpleados(ImportContext& context) {
   std::vector<std::string> issued;
   IssuedCodes unique(issued);
   StoredCodes stored_codes;
-  dbase::CreateTable(directory, "PROFT", tables::Proft());
-  dbase::Table table(directory, "PROFT.DBF");
+  CreateStagedTable(context, "PROFT", tables::Proft());
+  dbase::Table table = StagedTable(context, "PROFT.DBF");
   table.Open(dbase::OpenMode::kShared);
 
   for (const pugi::xml_node record : SectionRecords(context.document, sections::kEmpleados)) {
@@ -44,10 +44,12 @@ void TransformarEmpleados(ImportContext& context) {
 
     const std::string r = unique.Issue(initials, 3);
     const std::string abrev = stored_codes.Claim(r);
-    const std::string who = "el profesor " + Quoted(nombre) + " (X_EMPLEADO " + Quoted(x_empleado) + ")";
+    const auto who = [&] {
+      return "el profesor " + Quoted(nombre) + " (X_EMPLEADO " + Quoted(x_empleado) + ")";
+    };
     WarnIfCodeChanged(context, "PROFT", "ABREV", who, r, abrev);
     if (abrev.empty()) {
-      WarnOnce(context, "PROFT.ABREV: " + who +
+      WarnOnce(context, "PROFT.ABREV: " + who() +
                             " queda sin código: no hay iniciales de las que sacarlo.");
     }
     WarnIfCut(context, "PROFT", tables::Proft(), "X_EMPLEADO", x_empleado);
@@ -71,8 +73,8 @@ void TransformarDependencias(ImportContext& context) {
   std::vector<std::string> issued;
   IssuedCodes unique(issued);
   StoredCodes stored_codes;
-  dbase::CreateTable(directory, "AULAT", tables::Aulat());
-  dbase::Table table(directory, "AULAT.DBF");
+  CreateStagedTable(context, "AULAT", tables::Aulat());
+  dbase::Table table = StagedTable(context, "AULAT.DBF");
   table.Open(dbase::OpenMode::kShared);
 
   for (const pugi::xml_node record : SectionRecords(context.document, sections::kDependencias)) {
@@ -84,7 +86,8 @@ void TransformarDependencias(ImportContext& context) {
 
     const std::string r = unique.Issue(base, 2);
     const std::string abrev = stored_codes.Claim(r);
-    WarnIfCodeChanged(context, "AULAT", "ABREV", "el aula " + Quoted(name), r, abrev);
+    WarnIfCodeChanged(
+        context, "AULAT", "ABREV", [&] { return "el aula " + Quoted(name); }, r, abrev);
     WarnIfCut(context, "AULAT", tables::Aulat(), "DEPCENTRO", code);
 
     table.Append();

@@ -16,8 +16,8 @@ void TransformarMaterias(ImportContext& context) {
   const std::filesystem::path& directory = context.tables_directory;
   dbase::DeleteIfExists(directory / "ASIGNOMT.DBF");
   dbase::DeleteIfExists(directory / "ASIGNOMT.MDX");
-  dbase::CreateTable(directory, "ASIGNOMT", tables::Asignomt());
-  dbase::Table table(directory, "ASIGNOMT.DBF");
+  CreateStagedTable(context, "ASIGNOMT", tables::Asignomt());
+  dbase::Table table = StagedTable(context, "ASIGNOMT.DBF");
   table.Open(dbase::OpenMode::kShared);
 
   // NombresVistos searched by key: a key is present exactly when an entry equals the name.
@@ -38,7 +38,8 @@ void TransformarMaterias(ImportContext& context) {
     const std::string r = codigos_usados.Issue(base, 3);
     const std::string code = r.size() <= 4 ? r : r.substr(0, 2) + r.substr(r.size() - 2);
     const std::string cod = stored_codes.Claim(code);
-    WarnIfCodeChanged(context, "ASIGNOMT", "COD", "la materia " + Quoted(name), code, cod);
+    WarnIfCodeChanged(
+        context, "ASIGNOMT", "COD", [&] { return "la materia " + Quoted(name); }, code, cod);
 
     table.Append();
     table.SetText("COD", cod);
@@ -51,7 +52,7 @@ void TransformarMaterias(ImportContext& context) {
 }
 
 void TransformarActividades(ImportContext& context) {
-  dbase::Table table(context.tables_directory, "ASIGNOMT.DBF");
+  dbase::Table table = StagedTable(context, "ASIGNOMT.DBF");
   table.Open(dbase::OpenMode::kShared);
 
   // Activity codes must differ from the subjects' codes too, so that a lesson's code names one row.
@@ -65,7 +66,8 @@ void TransformarActividades(ImportContext& context) {
     const std::string key = FieldText(fields, 1);
 
     const std::string cod = stored_codes.Claim(key);
-    WarnIfCodeChanged(context, "ASIGNOMT", "COD", "la actividad " + Quoted(key), key, cod);
+    WarnIfCodeChanged(
+        context, "ASIGNOMT", "COD", [&] { return "la actividad " + Quoted(key); }, key, cod);
     WarnIfCut(context, "ASIGNOMT", tables::Asignomt(), "CODTAREA", key);
 
     table.Append();

@@ -7,6 +7,19 @@
 
 namespace tha {
 
+void CreateStagedTable(const ImportContext& context, std::string_view name,
+                       const std::vector<dbase::FieldSpec>& fields,
+                       const std::vector<dbase::IndexSpec>& indexes) {
+  dbase::CreateTable(context.tables_directory, name, fields, indexes, dbase::Level::kDbase3,
+                     files::Flush::kLater);
+}
+
+dbase::Table StagedTable(const ImportContext& context, std::string file_name,
+                         std::string component) {
+  return dbase::Table(context.tables_directory, std::move(file_name), std::move(component),
+                      files::Flush::kLater);
+}
+
 std::string AsStoredIn(std::string_view text, std::size_t width) {
   text = text.substr(0, width);
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
@@ -37,9 +50,10 @@ void WarnIfCut(ImportContext& context, std::string_view table,
 }
 
 void WarnIfCodeChanged(ImportContext& context, std::string_view table, std::string_view field,
-                       const std::string& what, std::string_view code, std::string_view stored) {
+                       const std::function<std::string()>& what, std::string_view code,
+                       std::string_view stored) {
   if (AsStoredIn(code, StoredCodes::kWidth) == AsStoredIn(stored, StoredCodes::kWidth)) return;
-  WarnOnce(context, std::string(table) + "." + std::string(field) + ": " + what +
+  WarnOnce(context, std::string(table) + "." + std::string(field) + ": " + what() +
                         " recibe el código " + Quoted(stored) + " en lugar de " + Quoted(code) +
                         ", que guardado en " + std::to_string(StoredCodes::kWidth) +
                         " caracteres repetiría otro código de la tabla.");

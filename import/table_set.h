@@ -16,11 +16,12 @@ struct TableSet {
 // Replaces, in `working_directory`, the files of `set` with the staged ones:
 //  1. every old NAME.DBF must be free: one that another program holds fails the replacement
 //     before anything moves;
-//  2. the old NAME.DBF and NAME.MDX (whatever the case of their names) and the obsolete files
+//  2. the staged files, written without flushing, are flushed to the disk;
+//  3. the old NAME.DBF and NAME.MDX (whatever the case of their names) and the obsolete files
 //     move aside into a backup folder of the working directory;
-//  3. the staged NAME.DBF (and NAME.MDX, where one was staged) move in;
-//  4. the backup folder is removed.
-// A failure in 2 or 3 moves back what moved and rethrows the error, so the working directory is
+//  4. the staged NAME.DBF (and NAME.MDX, where one was staged) move in;
+//  5. the backup folder is removed.
+// A failure in 3 or 4 moves back what moved and rethrows the error, so the working directory is
 // as it was. The staging folder is left to the caller.
 void ReplaceTableSet(const std::filesystem::path& working_directory,
                      const std::filesystem::path& staging, const TableSet& set);
