@@ -31,10 +31,13 @@ struct Teacher {
 };
 
 // A lesson with a day as grouping SOLUC found it: its place, to read the row again when it is
-// written, and its slot number, converted while grouping as a walk of the rows would.
+// written; its slot number, converted while grouping as a walk of the rows would; and the markup
+// of its ASIGT row, nothing when it has none. The many look-ups in ASIGT are made in the tight
+// loop of the grouping, where they do not wait on one another.
 struct LessonRef {
   std::uint32_t position = 0;
   std::int32_t hora = 0;
+  const std::string* assignment = nullptr;
 };
 
 // A lesson's texts as views into SOLUC's row (or into scratch strings of the caller).
@@ -45,9 +48,10 @@ struct Lesson {
   std::string_view codgrupo;
   std::string_view tarea;
   std::string_view aula;
+  const std::string* assignment = nullptr;
 };
 
-// A row a lookup finds, with the markup of the `dato` elements it gives, made when a lesson first
+// A DIASHORAST row, with the markup of the `dato` elements it gives, made when a lesson first
 // finds the row and written as it is for every later one.
 struct Slot {
   std::string dia;
@@ -58,16 +62,75 @@ struct Slot {
   std::string minutes_markup;  // N_HORINI, N_HORFIN
 };
 
-struct Assignment {
-  std::string clave;
-  std::string clavecurso;
-  std::string markup;  // X_OFERTAMATRIG, X_MATERIAOMG
+// ASIGT's rows by CASIG and CGRUP, each with the markup of the X_OFERTAMATRIG and X_MATERIAOMG
+// it gives. A pair keeps its first row in record order, as a walk from the first record stops
+// at. A school has many thousand assignments, looked up in no order: open addressing on the
+// pairs' hashes reaches a row in two reads of memory.
+class AssignmentIndex {
+ public:
+  explicit AssignmentIndex(std::size_t rows) {
+    rows_.reserve(rows);
+    std::size_t slots = 16;
+    while (slots * 3 < rows * 4) slots *= 2;
+    slots_.resize(slots);
+  }
+
+  void Add(std::string casig, std::string cgrup, std::string markup) {
+    if (Find(casig, cgrup) != nullptr) return;
+    if ((rows_.size() + 1) * 4 > slots_.size() * 3) Grow();
+    const std::size_t hash = Hash(casig, cgrup);
+    rows_.push_back({hash, std::move(casig), std::move(cgrup), std::move(markup)});
+    Place(hash, static_cast<std::uint32_t>(rows_.size()));
+  }
+
+  // The row's markup, or nothing.
+  const std::string* Find(std::string_view casig, std::string_view cgrup) const {
+    const std::size_t hash = Hash(casig, cgrup);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+      const Slot& slot = slots_[i];
+      if (slot.row == 0) return nullptr;
+      const Row& row = rows_[slot.row - 1];
+      if (slot.hash == hash && row.casig == casig && row.cgrup == cgrup) return &row.markup;
+    }
+  }
+
+ private:
+  struct Row {
+    std::size_t hash;
+    std::string casig;
+    std::string cgrup;
+    std::string markup;
+  };
+  struct Slot {
+    std::size_t hash = 0;
+    std::uint32_t row = 0;  // the row's place plus one; 0 for a free slot
+  };
+
+  static std::size_t Hash(std::string_view casig, std::string_view cgrup) {
+    const std::hash<std::string_view> hash;
+    const std::size_t first = hash(casig);
+    return first ^ (hash(cgrup) + 0x9E3779B97F4A7C15u + (first << 6) + (first >> 2));
+  }
+
+  void Place(std::size_t hash, std::uint32_t row) {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = hash & mask;
+    while (slots_[i].row != 0) i = (i + 1) & mask;
+    slots_[i] = {hash, row};
+  }
+
+  void Grow() {
+    slots_.assign(slots_.size() * 2, Slot{});
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+      Place(rows_[i].hash, static_cast<std::uint32_t>(i + 1));
+    }
+  }
+
+  std::vector<Row> rows_;
+  std::vector<Slot> slots_;  // a power of two, at most three quarters taken
 };
 
-struct Unit {
-  std::string clave;
-  std::string markup;  // X_UNIDAD
-};
 
 // Keys looked up by a view as well as by their string, so that a lesson's texts need no copy.
 struct TextHash {
@@ -80,44 +143,54 @@ struct TextHash {
 template <typename Value>
 using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
 
-using TextPair = std::pair<std::string_view, std::string_view>;
+ElementStart Dato(std::string_view name) { return ElementStart("dato", "nombre_dato", name); }
 
-struct PairHash {
-  using is_transparent = void;
-  std::size_t operator()(TextPair key) const {
-    const std::hash<std::string_view> hash;
-    return hash(key.first) * 31 + hash(key.second);
-  }
-};
+// The `dato` elements of a teacher group and of an activity, in the order they are written.
+const ElementStart kXEmpleado = Dato("X_EMPLEADO");
+const ElementStart kFTomapos = Dato("F_TOMAPOS");
+const ElementStart kNDiasemana = Dato("N_DIASEMANA");
+const ElementStart kXTramo = Dato("X_TRAMO");
+const ElementStart kXDependencia = Dato("X_DEPENDENCIA");
+const ElementStart kXUnidad = Dato("X_UNIDAD");
+const ElementStart kXOfertamatrig = Dato("X_OFERTAMATRIG");
+const ElementStart kXMateriaomg = Dato("X_MATERIAOMG");
+const ElementStart kFInicio = Dato("F_INICIO");
+const ElementStart kFFin = Dato("F_FIN");
+const ElementStart kNHorini = Dato("N_HORINI");
+const ElementStart kNHorfin = Dato("N_HORFIN");
+const ElementStart kXActividad = Dato("X_ACTIVIDAD");
 
-struct PairEqual {
-  using is_transparent = void;
-  bool operator()(TextPair a, TextPair b) const { return a == b; }
-};
+// The markup of `dato` elements with their texts, in this order.
+std::string DatoMarkup(std::initializer_list<std::pair<const ElementStart&, std::string_view>> datos) {
+  std::string markup;
+  for (const auto& [dato, cp1252] : datos) MarkupWriter::AppendTextElement(markup, dato, cp1252);
+  return markup;
+}
 
 // The lookups of one run. Each keeps, for a key, the first row in record order (try_emplace
 // never replaces), which is the row a walk from the first record would stop at.
 struct Lookups {
-  std::unordered_map<std::pair<std::string, std::string>, Assignment, PairHash, PairEqual>
-      asignaciones;                       // ASIGT CASIG, CGRUP
+  AssignmentIndex asignaciones;           // ASIGT CASIG, CGRUP
   TextMap<std::string> codtareas;         // ASIGNOMT COD
   TextMap<Slot> tramos;                   // DIASHORAST DIHO
-  TextMap<Unit> unidades;                 // GRUPOST ABREV
+  TextMap<std::string> unidades;          // GRUPOST ABREV: the markup of X_UNIDAD
   TextMap<std::string> dependencias;      // AULAT ABREV
 };
 
 Lookups ReadLookups(HorariosTables& tables) {
-  Lookups lookups;
+  dbase::Table& asig = tables.asig;
+  Lookups lookups{AssignmentIndex(asig.RecordCount()), {}, {}, {}, {}};
 
   // first ASIGT row with the subject and unit gives both keys
-  dbase::Table& asig = tables.asig;
   const std::size_t casig = asig.FieldIndex("CASIG");
   const std::size_t cgrup = asig.FieldIndex("CGRUP");
   const std::size_t clave = asig.FieldIndex("CLAVE");
   const std::size_t clavecurso = asig.FieldIndex("CLAVECURSO");
+  std::string scratch[2];
   for (asig.First(); !asig.Eof(); asig.Next()) {
-    lookups.asignaciones.try_emplace(std::pair(asig.TextAt(casig), asig.TextAt(cgrup)),
-                                     Assignment{asig.TextAt(clave), asig.TextAt(clavecurso), {}});
+    lookups.asignaciones.Add(asig.TextAt(casig), asig.TextAt(cgrup),
+                             DatoMarkup({{kXOfertamatrig, asig.TextAt(clavecurso, scratch[0])},
+                                         {kXMateriaomg, asig.TextAt(clave, scratch[1])}}));
   }
   // first ASIGNOMT row with the code gives the activity key, even an empty one
   for (tables.nomasg.First(); !tables.nomasg.Eof(); tables.nomasg.Next()) {
@@ -133,7 +206,7 @@ Lookups ReadLookups(HorariosTables& tables) {
   // first GRUPOST row with the code gives the unit key
   for (tables.grupos.First(); !tables.grupos.Eof(); tables.grupos.Next()) {
     lookups.unidades.try_emplace(tables.grupos.AsText("ABREV"),
-                                 Unit{tables.grupos.AsText("CLAVE"), {}});
+                                 DatoMarkup({{kXUnidad, tables.grupos.AsText("CLAVE")}}));
   }
   // first AULAT row with the code gives the platform's room code; an AULAT without these
   // fields (written by another program) leaves the rooms as SOLUC has them
@@ -182,27 +255,6 @@ struct Problems {
   Problem unknown_teachers;
 };
 
-ElementStart Dato(std::string_view name) { return ElementStart("dato", "nombre_dato", name); }
-
-// The `dato` elements of a teacher group and of an activity, in the order they are written.
-const ElementStart kXEmpleado = Dato("X_EMPLEADO");
-const ElementStart kFTomapos = Dato("F_TOMAPOS");
-const ElementStart kNDiasemana = Dato("N_DIASEMANA");
-const ElementStart kXTramo = Dato("X_TRAMO");
-const ElementStart kXDependencia = Dato("X_DEPENDENCIA");
-const ElementStart kXUnidad = Dato("X_UNIDAD");
-const ElementStart kXOfertamatrig = Dato("X_OFERTAMATRIG");
-const ElementStart kXMateriaomg = Dato("X_MATERIAOMG");
-const ElementStart kFInicio = Dato("F_INICIO");
-const ElementStart kFFin = Dato("F_FIN");
-const ElementStart kNHorini = Dato("N_HORINI");
-const ElementStart kNHorfin = Dato("N_HORFIN");
-const ElementStart kXActividad = Dato("X_ACTIVIDAD");
-
-std::string DatoMarkup(const ElementStart& dato, std::string_view cp1252) {
-  return MarkupWriter::TextElementMarkup(dato, cp1252);
-}
-
 // What every activity of the run writes the same.
 struct Constants {
   std::string no_slot_day;      // N_DIASEMANA, X_TRAMO of a lesson whose slot is missing
@@ -214,11 +266,11 @@ struct Constants {
 
 Constants MakeConstants(const std::string& fecha_inicio, const std::string& fecha_fin) {
   const std::string empty_minutes = ClockToMinutes("");
-  return {DatoMarkup(kNDiasemana, "") + DatoMarkup(kXTramo, ""),
-          DatoMarkup(kNHorini, empty_minutes) + DatoMarkup(kNHorfin, empty_minutes),
-          DatoMarkup(kXUnidad, ""),
-          DatoMarkup(kXOfertamatrig, "") + DatoMarkup(kXMateriaomg, ""),
-          DatoMarkup(kFInicio, fecha_inicio) + DatoMarkup(kFFin, fecha_fin)};
+  return {DatoMarkup({{kNDiasemana, ""}, {kXTramo, ""}}),
+          DatoMarkup({{kNHorini, empty_minutes}, {kNHorfin, empty_minutes}}),
+          DatoMarkup({{kXUnidad, ""}}),
+          DatoMarkup({{kXOfertamatrig, ""}, {kXMateriaomg, ""}}),
+          DatoMarkup({{kFInicio, fecha_inicio}, {kFFin, fecha_fin}})};
 }
 
 // One activity group. `key` is the caller's, so that looking up the slot builds no new string.
@@ -232,15 +284,9 @@ void WriteActivity(MarkupWriter& out, std::size_t k, const Lesson& lesson, Looku
   key.append(digits, std::to_chars(digits, digits + sizeof digits, k).ptr);
   out.Attribute("seq", key);
 
-  const std::string* assignment = &constants.no_assignment;
-  if (auto found = lookups.asignaciones.find(TextPair(lesson.asig, lesson.codgrupo));
-      found != lookups.asignaciones.end()) {
-    Assignment& row = found->second;
-    if (row.markup.empty()) {
-      row.markup = DatoMarkup(kXOfertamatrig, row.clavecurso) + DatoMarkup(kXMateriaomg, row.clave);
-    }
-    assignment = &row.markup;
-  } else {
+  const std::string* assignment = lesson.assignment;
+  if (assignment == nullptr) {
+    assignment = &constants.no_assignment;
     problems.assignments.Add(std::string(lesson.asig) + "/" + std::string(lesson.codgrupo));
   }
 
@@ -260,9 +306,9 @@ void WriteActivity(MarkupWriter& out, std::size_t k, const Lesson& lesson, Looku
     if (slot.day_markup.empty()) {
       // A clock that does not convert fails here, where the lesson is written, as it would
       // without the map.
-      slot.minutes_markup = DatoMarkup(kNHorini, ClockToMinutes(slot.horadesde)) +
-                            DatoMarkup(kNHorfin, ClockToMinutes(slot.horahasta));
-      slot.day_markup = DatoMarkup(kNDiasemana, slot.dia) + DatoMarkup(kXTramo, slot.coddiho);
+      slot.minutes_markup = DatoMarkup({{kNHorini, ClockToMinutes(slot.horadesde)},
+                                        {kNHorfin, ClockToMinutes(slot.horahasta)}});
+      slot.day_markup = DatoMarkup({{kNDiasemana, slot.dia}, {kXTramo, slot.coddiho}});
     }
     day = &slot.day_markup;
     minutes = &slot.minutes_markup;
@@ -282,9 +328,7 @@ void WriteActivity(MarkupWriter& out, std::size_t k, const Lesson& lesson, Looku
 
   const std::string* unit = &constants.no_unit;
   if (auto found = lookups.unidades.find(lesson.codgrupo); found != lookups.unidades.end()) {
-    Unit& row = found->second;
-    if (row.markup.empty()) row.markup = DatoMarkup(kXUnidad, row.clave);
-    unit = &row.markup;
+    unit = &found->second;
   } else {
     problems.units.Add(std::string(lesson.codgrupo));
   }
@@ -328,12 +372,16 @@ void TransformarHorarios(HorariosTables& tables, MarkupWriter& horarios_regulare
                         tables.profesor.AsText("F_TOMAPOS")});
   }
 
+  Lookups lookups = ReadLookups(tables);
+
   // SOLUC grouped by teacher once: each teacher's lessons with a day, in record order, as the
   // filter "PROF= 'code'" would show them. Rows of codes that no teacher has are only counted.
   dbase::Table& soluc = tables.soluc;
   const std::size_t prof = soluc.FieldIndex("PROF");
   const std::size_t dia = soluc.FieldIndex("DIA");
   const std::size_t hora = soluc.FieldIndex("HORA");
+  const std::size_t asig = soluc.FieldIndex("ASIG");
+  const std::size_t codgrupo = soluc.FieldIndex("CODGRUPO");
   TextMap<std::vector<LessonRef>> lessons;
   for (const Teacher& teacher : teachers) lessons.try_emplace(teacher.abrev);
   Problems problems;
@@ -346,12 +394,11 @@ void TransformarHorarios(HorariosTables& tables, MarkupWriter& horarios_regulare
       continue;
     }
     if (soluc.IntegerAt(dia) == 0) continue;
-    own->second.push_back({static_cast<std::uint32_t>(soluc.Position()), soluc.IntegerAt(hora)});
+    own->second.push_back(
+        {static_cast<std::uint32_t>(soluc.Position()), soluc.IntegerAt(hora),
+         lookups.asignaciones.Find(soluc.TextAt(asig, scratch[1]), soluc.TextAt(codgrupo, scratch[2]))});
   }
 
-  Lookups lookups = ReadLookups(tables);
-  const std::size_t asig = soluc.FieldIndex("ASIG");
-  const std::size_t codgrupo = soluc.FieldIndex("CODGRUPO");
   const std::size_t tarea = soluc.FieldIndex("TAREA");
   const std::size_t aula = soluc.FieldIndex("AULA");
   const Constants constants = MakeConstants(fecha_inicio, fecha_fin);
@@ -369,9 +416,10 @@ void TransformarHorarios(HorariosTables& tables, MarkupWriter& horarios_regulare
     std::size_t k = 1;
     for (const LessonRef& ref : own) {
       soluc.MoveTo(ref.position);
-      const Lesson lesson{soluc.TextAt(dia, scratch[0]),      ref.hora,
-                          soluc.TextAt(asig, scratch[1]),     soluc.TextAt(codgrupo, scratch[2]),
-                          soluc.TextAt(tarea, scratch[3]),    soluc.TextAt(aula, scratch[4])};
+      const Lesson lesson{soluc.TextAt(dia, scratch[0]),   ref.hora,
+                          soluc.TextAt(asig, scratch[1]),  soluc.TextAt(codgrupo, scratch[2]),
+                          soluc.TextAt(tarea, scratch[3]), soluc.TextAt(aula, scratch[4]),
+                          ref.assignment};
       WriteActivity(out, k++, lesson, lookups, constants, key, problems);
     }
     out.Close();

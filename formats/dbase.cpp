@@ -356,18 +356,25 @@ struct Table::Impl {
     return ValueText(Decode(record, filter_field)) == filter->text;
   }
 
+  static bool IsNumeric(const Field& field) {
+    return (field.codec->type == 'N' || field.codec->type == 'F') && field.null_bit < 0;
+  }
+
   static std::string_view Raw(std::string_view record, const Field& field) {
     return record.substr(field.offset, static_cast<std::size_t>(field.info.length));
   }
 
-  // A field's text: straight from the row where the field is plain text, as most fields read
-  // in a loop are; otherwise through its codec.
+  // A field's text: straight from the row where the field is plain text or a plain whole
+  // number, as most fields read in a loop are; otherwise through its codec.
   std::string TextOf(std::string_view record, std::size_t index) const {
     const Field& field = header.fields[index];
     if (field.codec->type == 'C' && field.null_bit < 0) {
       std::string text;
       detail::AppendAsCp1252(text, detail::StoredText(Raw(record, field)), text_map);
       return text;
+    }
+    if (IsNumeric(field)) {
+      if (auto whole = detail::PlainWholeNumber(Raw(record, field))) return std::to_string(*whole);
     }
     Value value = Decode(record, index);
     if (value.kind == Value::Kind::kText) return std::move(value.text);
@@ -772,7 +779,7 @@ std::string_view Table::TextAt(std::size_t field_index, std::string& scratch) co
 std::int32_t Table::IntegerAt(std::size_t field_index) const {
   impl_->RequireField(field_index);
   const Field& field = impl_->header.fields[field_index];
-  if ((field.codec->type == 'N' || field.codec->type == 'F') && field.null_bit < 0) {
+  if (Impl::IsNumeric(field)) {
     if (auto whole = detail::PlainWholeNumber(Impl::Raw(impl_->CurrentRecord(), field))) {
       return *whole;
     }

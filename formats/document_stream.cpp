@@ -122,21 +122,20 @@ ElementStart::ElementStart(std::string_view name, std::string_view attribute,
 
 void MarkupWriter::TextElement(const ElementStart& start, std::string_view cp1252) {
   EndStartTag();
-  out_ += start.open_;
-  if (cp1252.empty()) {
-    out_ += "/>";
-  } else {
-    out_ += '>';
-    AppendText(out_, cp1252);
-    out_ += start.close_;
-  }
+  AppendTextElement(out_, start, cp1252);
   HandOnAtLength();
 }
 
-std::string MarkupWriter::TextElementMarkup(const ElementStart& start, std::string_view cp1252) {
-  MarkupWriter writer;
-  writer.TextElement(start, cp1252);
-  return std::move(writer.out_);
+void MarkupWriter::AppendTextElement(std::string& markup, const ElementStart& start,
+                                     std::string_view cp1252) {
+  markup += start.open_;
+  if (cp1252.empty()) {
+    markup += "/>";
+    return;
+  }
+  markup += '>';
+  AppendText(markup, cp1252);
+  markup += start.close_;
 }
 
 void MarkupWriter::Markup(std::string_view elements) {

@@ -50,9 +50,10 @@ class MarkupWriter {
   // holds `cp1252`: a `dato`.
   void TextElement(const ElementStart& start, std::string_view cp1252);
 
-  // The markup TextElement writes, made once for a value that is written many times.
-  static std::string TextElementMarkup(const ElementStart& start, std::string_view cp1252);
-  // Complete elements, as TextElementMarkup made them, as children of the open element.
+  // Appends to `markup` what TextElement writes, for an element made once and written many times.
+  static void AppendTextElement(std::string& markup, const ElementStart& start,
+                                std::string_view cp1252);
+  // Complete elements, as AppendTextElement made them, as children of the open element.
   void Markup(std::string_view elements);
 
  private:

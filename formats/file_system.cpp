@@ -208,7 +208,6 @@ LockedFile LockedFile::Open(const fs::path& file, LockMode mode) {
   return opened;
 }
 
-bool LockedFile::IsOpen() const { return handle_ != nullptr; }
 
 std::uint64_t LockedFile::Size() const {
   LARGE_INTEGER size{};
@@ -298,7 +297,6 @@ LockedFile LockedFile::Open(const fs::path& file, LockMode mode) {
   return opened;
 }
 
-bool LockedFile::IsOpen() const { return fd_ >= 0; }
 
 std::uint64_t LockedFile::Size() const {
   struct stat info {};

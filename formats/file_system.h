@@ -54,7 +54,11 @@ class LockedFile {
   // FileError: kNotFound, kInUse when another open forbids the mode, kOther otherwise.
   static LockedFile Open(const std::filesystem::path& file, LockMode mode);
 
-  bool IsOpen() const;
+#ifdef _WIN32
+  bool IsOpen() const { return handle_ != nullptr; }
+#else
+  bool IsOpen() const { return fd_ >= 0; }
+#endif
   bool Writable() const { return writable_; }
   LockMode Mode() const { return mode_; }
   const std::filesystem::path& Path() const { return path_; }
