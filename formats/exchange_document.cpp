@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -366,10 +367,27 @@ DecodedInput DecodeInput(std::string bytes, const std::string& name) {
 // ---------------------------------------------------------------------------------------------
 // Checks pugixml leaves to us
 
+// The text of the file as it was read, for the positions in messages: pugixml parses in place and
+// changes the text it parses. Read and decoded again only when a message needs it.
+class TextAsRead {
+ public:
+  TextAsRead(const std::function<std::string()>& read, const std::string& name)
+      : read_(read), name_(name) {}
+  std::string_view operator()() {
+    if (!text_) text_ = DecodeInput(read_(), name_).text;
+    return *text_;
+  }
+
+ private:
+  const std::function<std::string()>& read_;
+  const std::string& name_;
+  std::optional<std::string> text_;
+};
+
 // One root element, nothing but comments and processing instructions around it, the declaration
 // only at the very start, and no DOCTYPE: the platform's files carry none, and nothing in one is
 // ever fetched or expanded.
-void CheckTopLevel(const pugi::xml_document& xml, const std::string& name, std::string_view text) {
+void CheckTopLevel(const pugi::xml_document& xml, const std::string& name, TextAsRead& text) {
   bool has_root = false;
   bool first = true;
   for (const pugi::xml_node node : xml.children()) {
@@ -379,26 +397,26 @@ void CheckTopLevel(const pugi::xml_document& xml, const std::string& name, std::
         // offset_debug points at the name, two characters after "<?".
         if (!first || offset != 2) {
           ThrowNotWellFormed(name, "la declaración XML solo puede ir al principio del archivo",
-                             text, offset >= 2 ? offset - 2 : 0);
+                             text(), offset >= 2 ? offset - 2 : 0);
         }
         break;
       case pugi::node_doctype:
         throw ExchangeError("El archivo " + Quoted(name) +
                             " contiene una declaración de tipo de documento (DOCTYPE), que no se "
                             "admite " +
-                            Where(text, text.rfind("<!DOCTYPE", offset)) + ".");
+                            Where(text(), text().rfind("<!DOCTYPE", offset)) + ".");
       case pugi::node_element:
-        if (has_root) ThrowNotWellFormed(name, "tiene más de un elemento raíz", text, offset);
+        if (has_root) ThrowNotWellFormed(name, "tiene más de un elemento raíz", text(), offset);
         has_root = true;
         break;
       case pugi::node_pcdata:
       case pugi::node_cdata:
-        ThrowNotWellFormed(name, "hay texto fuera del elemento raíz", text, offset);
+        ThrowNotWellFormed(name, "hay texto fuera del elemento raíz", text(), offset);
       default: break;
     }
     first = false;
   }
-  if (!has_root) ThrowNotWellFormed(name, "falta el elemento raíz", text, text.size());
+  if (!has_root) ThrowNotWellFormed(name, "falta el elemento raíz", text(), text().size());
 }
 
 bool IsDigit(char c, bool hex) {
@@ -505,7 +523,7 @@ void ForEachDescendant(pugi::xml_node root, Visit visit) {
 }
 
 void CheckUniqueAttributes(const pugi::xml_document& xml, const std::string& name,
-                           std::string_view text) {
+                           TextAsRead& text) {
   std::vector<std::string_view> names;
   ForEachDescendant(xml, [&](pugi::xml_node node) {
     if (node.type() != pugi::node_element || !node.first_attribute() ||
@@ -518,7 +536,7 @@ void CheckUniqueAttributes(const pugi::xml_document& xml, const std::string& nam
     const auto twice = std::adjacent_find(names.begin(), names.end());
     if (twice != names.end()) {
       ThrowNotWellFormed(
-          name, "el atributo " + Quoted(*twice) + " aparece dos veces", text,
+          name, "el atributo " + Quoted(*twice) + " aparece dos veces", text(),
           static_cast<std::size_t>(std::max<std::ptrdiff_t>(node.offset_debug(), 0)));
     }
   });
@@ -597,32 +615,46 @@ ExchangeDocument ExchangeDocument::Load(const std::filesystem::path& file) {
   if (std::filesystem::is_directory(status)) {
     throw ExchangeError("No se pudo leer el archivo " + Quoted(name) + ": es una carpeta.");
   }
-  std::string bytes;
-  try {
-    bytes = files::ReadWholeFile(file);
-  } catch (const files::FileError& error) {
-    throw ExchangeError(error.what());  // already names the file
-  }
-  return FromBytes(std::move(bytes), name);
+  return FromBytes(
+      [&] {
+        try {
+          return files::ReadWholeFile(file);
+        } catch (const files::FileError& error) {
+          throw ExchangeError(error.what());  // already names the file
+        }
+      },
+      name);
 }
 
 ExchangeDocument ExchangeDocument::Parse(std::string_view bytes, const std::string& name) {
-  return FromBytes(std::string(bytes), name);
+  return FromBytes([&] { return std::string(bytes); }, name);
 }
 
-ExchangeDocument ExchangeDocument::FromBytes(std::string bytes, const std::string& name) {
-  const DecodedInput input = DecodeInput(std::move(bytes), name);
+ExchangeDocument ExchangeDocument::FromBytes(const std::function<std::string()>& read,
+                                             const std::string& name) {
+  DecodedInput input = DecodeInput(read(), name);
   ExchangeDocument document;
   document.encoding_ = input.save_encoding;
-  const pugi::xml_parse_result result = document.xml_->load_buffer(
-      input.text.data(), input.text.size(), kParseOptions, pugi::encoding_utf8);
+  document.text_ = std::make_unique<std::string>(std::move(input.text));
+  std::string& text = *document.text_;
+  // References are checked before the parse changes the text; an error among them is reported
+  // only once the parse and the top level have passed, as it was when it was checked after them.
+  std::exception_ptr reference_error;
+  try {
+    CheckReferencesAndValues(text, name);
+  } catch (const ExchangeError&) {
+    reference_error = std::current_exception();
+  }
+  const pugi::xml_parse_result result = document.xml_->load_buffer_inplace(
+      text.data(), text.size(), kParseOptions, pugi::encoding_utf8);
+  TextAsRead as_read(read, name);
   if (!result) {
-    ThrowNotWellFormed(name, DescribeParseStatus(result.status), input.text,
+    ThrowNotWellFormed(name, DescribeParseStatus(result.status), as_read(),
                        static_cast<std::size_t>(std::max<std::ptrdiff_t>(result.offset, 0)));
   }
-  CheckTopLevel(*document.xml_, name, input.text);
-  CheckReferencesAndValues(input.text, name);
-  CheckUniqueAttributes(*document.xml_, name, input.text);
+  CheckTopLevel(*document.xml_, name, as_read);
+  if (reference_error) std::rethrow_exception(reference_error);
+  CheckUniqueAttributes(*document.xml_, name, as_read);
   return document;
 }
 
