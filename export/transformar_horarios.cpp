@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -37,7 +38,7 @@ struct Teacher {
 struct LessonRef {
   std::uint32_t position = 0;
   std::int32_t hora = 0;
-  const std::string* assignment = nullptr;
+  std::optional<std::string_view> assignment;
 };
 
 // A lesson's texts as views into SOLUC's row (or into scratch strings of the caller).
@@ -48,7 +49,7 @@ struct Lesson {
   std::string_view codgrupo;
   std::string_view tarea;
   std::string_view aula;
-  const std::string* assignment = nullptr;
+  std::optional<std::string_view> assignment;
 };
 
 // A DIASHORAST row, with the markup of the `dato` elements it gives, made when a lesson first
@@ -64,47 +65,45 @@ struct Slot {
 
 // ASIGT's rows by CASIG and CGRUP, each with the markup of the X_OFERTAMATRIG and X_MATERIAOMG
 // it gives. A pair keeps its first row in record order, as a walk from the first record stops
-// at. A school has many thousand assignments, looked up in no order: open addressing on the
-// pairs' hashes reaches a row in two reads of memory.
+// at. A school has many thousand assignments, looked up in no order: the slots are found by open
+// addressing on the pairs' hashes, and each row's texts lie together in one text, so that a
+// look-up reads memory in two places.
 class AssignmentIndex {
  public:
   explicit AssignmentIndex(std::size_t rows) {
-    rows_.reserve(rows);
     std::size_t slots = 16;
     while (slots * 3 < rows * 4) slots *= 2;
     slots_.resize(slots);
   }
 
-  void Add(std::string casig, std::string cgrup, std::string markup) {
-    if (Find(casig, cgrup) != nullptr) return;
-    if ((rows_.size() + 1) * 4 > slots_.size() * 3) Grow();
+  void Add(std::string_view casig, std::string_view cgrup, std::string_view markup) {
+    if ((rows_ + 1) * 4 > slots_.size() * 3) Grow();
     const std::size_t hash = Hash(casig, cgrup);
-    rows_.push_back({hash, std::move(casig), std::move(cgrup), std::move(markup)});
-    Place(hash, static_cast<std::uint32_t>(rows_.size()));
+    Slot& slot = SlotOf(hash, casig, cgrup);
+    if (slot.markup_size != 0) return;
+    slot = {hash, static_cast<std::uint32_t>(text_.size()), static_cast<std::uint32_t>(casig.size()),
+            static_cast<std::uint32_t>(cgrup.size()), static_cast<std::uint32_t>(markup.size())};
+    text_ += casig;
+    text_ += cgrup;
+    text_ += markup;
+    ++rows_;
   }
 
-  // The row's markup, or nothing.
-  const std::string* Find(std::string_view casig, std::string_view cgrup) const {
-    const std::size_t hash = Hash(casig, cgrup);
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-      const Slot& slot = slots_[i];
-      if (slot.row == 0) return nullptr;
-      const Row& row = rows_[slot.row - 1];
-      if (slot.hash == hash && row.casig == casig && row.cgrup == cgrup) return &row.markup;
-    }
+  // The row's markup, or nothing. It lasts as long as the index, once every row is added.
+  std::optional<std::string_view> Find(std::string_view casig, std::string_view cgrup) {
+    const Slot& slot = SlotOf(Hash(casig, cgrup), casig, cgrup);
+    if (slot.markup_size == 0) return std::nullopt;
+    return std::string_view(text_).substr(slot.at + slot.casig_size + slot.cgrup_size,
+                                          slot.markup_size);
   }
 
  private:
-  struct Row {
-    std::size_t hash;
-    std::string casig;
-    std::string cgrup;
-    std::string markup;
-  };
   struct Slot {
     std::size_t hash = 0;
-    std::uint32_t row = 0;  // the row's place plus one; 0 for a free slot
+    std::uint32_t at = 0;  // where CASIG, CGRUP and the markup follow one another in `text_`
+    std::uint32_t casig_size = 0;
+    std::uint32_t cgrup_size = 0;
+    std::uint32_t markup_size = 0;  // 0 for a free slot: a markup is never empty
   };
 
   static std::size_t Hash(std::string_view casig, std::string_view cgrup) {
@@ -113,22 +112,37 @@ class AssignmentIndex {
     return first ^ (hash(cgrup) + 0x9E3779B97F4A7C15u + (first << 6) + (first >> 2));
   }
 
-  void Place(std::size_t hash, std::uint32_t row) {
+  // The pair's slot, or the free slot where it would go.
+  Slot& SlotOf(std::size_t hash, std::string_view casig, std::string_view cgrup) {
     const std::size_t mask = slots_.size() - 1;
-    std::size_t i = hash & mask;
-    while (slots_[i].row != 0) i = (i + 1) & mask;
-    slots_[i] = {hash, row};
-  }
-
-  void Grow() {
-    slots_.assign(slots_.size() * 2, Slot{});
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-      Place(rows_[i].hash, static_cast<std::uint32_t>(i + 1));
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+      Slot& slot = slots_[i];
+      if (slot.markup_size == 0) return slot;
+      const std::string_view text(text_);
+      if (slot.hash == hash && text.substr(slot.at, slot.casig_size) == casig &&
+          text.substr(slot.at + slot.casig_size, slot.cgrup_size) == cgrup) {
+        return slot;
+      }
     }
   }
 
-  std::vector<Row> rows_;
+  void Grow() {
+    std::vector<Slot> taken;
+    for (const Slot& slot : slots_) {
+      if (slot.markup_size != 0) taken.push_back(slot);
+    }
+    slots_.assign(slots_.size() * 2, Slot{});
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& slot : taken) {
+      std::size_t i = slot.hash & mask;
+      while (slots_[i].markup_size != 0) i = (i + 1) & mask;
+      slots_[i] = slot;
+    }
+  }
+
   std::vector<Slot> slots_;  // a power of two, at most three quarters taken
+  std::size_t rows_ = 0;
+  std::string text_;
 };
 
 
@@ -186,11 +200,14 @@ Lookups ReadLookups(HorariosTables& tables) {
   const std::size_t cgrup = asig.FieldIndex("CGRUP");
   const std::size_t clave = asig.FieldIndex("CLAVE");
   const std::size_t clavecurso = asig.FieldIndex("CLAVECURSO");
-  std::string scratch[2];
+  std::string scratch[4];
+  std::string markup;
   for (asig.First(); !asig.Eof(); asig.Next()) {
-    lookups.asignaciones.Add(asig.TextAt(casig), asig.TextAt(cgrup),
-                             DatoMarkup({{kXOfertamatrig, asig.TextAt(clavecurso, scratch[0])},
-                                         {kXMateriaomg, asig.TextAt(clave, scratch[1])}}));
+    markup.clear();
+    MarkupWriter::AppendTextElement(markup, kXOfertamatrig, asig.TextAt(clavecurso, scratch[0]));
+    MarkupWriter::AppendTextElement(markup, kXMateriaomg, asig.TextAt(clave, scratch[1]));
+    lookups.asignaciones.Add(asig.TextAt(casig, scratch[2]), asig.TextAt(cgrup, scratch[3]),
+                             markup);
   }
   // first ASIGNOMT row with the code gives the activity key, even an empty one
   for (tables.nomasg.First(); !tables.nomasg.Eof(); tables.nomasg.Next()) {
@@ -284,9 +301,10 @@ void WriteActivity(MarkupWriter& out, std::size_t k, const Lesson& lesson, Looku
   key.append(digits, std::to_chars(digits, digits + sizeof digits, k).ptr);
   out.Attribute("seq", key);
 
-  const std::string* assignment = lesson.assignment;
-  if (assignment == nullptr) {
-    assignment = &constants.no_assignment;
+  std::string_view assignment = constants.no_assignment;
+  if (lesson.assignment) {
+    assignment = *lesson.assignment;
+  } else {
     problems.assignments.Add(std::string(lesson.asig) + "/" + std::string(lesson.codgrupo));
   }
 
@@ -338,7 +356,7 @@ void WriteActivity(MarkupWriter& out, std::size_t k, const Lesson& lesson, Looku
   out.Markup(*day);  // N_DIASEMANA, X_TRAMO
   out.TextElement(kXDependencia, room);
   out.Markup(*unit);
-  out.Markup(*assignment);  // X_OFERTAMATRIG, X_MATERIAOMG
+  out.Markup(assignment);  // X_OFERTAMATRIG, X_MATERIAOMG
   out.Markup(constants.dates);
   out.Markup(*minutes);  // N_HORINI, N_HORFIN
   out.TextElement(kXActividad, tarea);
