@@ -6,6 +6,7 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -70,6 +71,7 @@ struct Slot {
 // look-up reads memory in two places.
 class AssignmentIndex {
  public:
+  // Sized for the table's rows: open addressing needs free slots.
   explicit AssignmentIndex(std::size_t rows) {
     std::size_t slots = 16;
     while (slots * 3 < rows * 4) slots *= 2;
@@ -77,7 +79,9 @@ class AssignmentIndex {
   }
 
   void Add(std::string_view casig, std::string_view cgrup, std::string_view markup) {
-    if ((rows_ + 1) * 4 > slots_.size() * 3) Grow();
+    if ((rows_ + 1) * 4 > slots_.size() * 3) {
+      throw std::logic_error("AssignmentIndex: more rows than it was sized for");
+    }
     const std::size_t hash = Hash(casig, cgrup);
     Slot& slot = SlotOf(hash, casig, cgrup);
     if (slot.markup_size != 0) return;
@@ -123,20 +127,6 @@ class AssignmentIndex {
           text.substr(slot.at + slot.casig_size, slot.cgrup_size) == cgrup) {
         return slot;
       }
-    }
-  }
-
-  void Grow() {
-    std::vector<Slot> taken;
-    for (const Slot& slot : slots_) {
-      if (slot.markup_size != 0) taken.push_back(slot);
-    }
-    slots_.assign(slots_.size() * 2, Slot{});
-    const std::size_t mask = slots_.size() - 1;
-    for (const Slot& slot : taken) {
-      std::size_t i = slot.hash & mask;
-      while (slots_[i].markup_size != 0) i = (i + 1) & mask;
-      slots_[i] = slot;
     }
   }
 
