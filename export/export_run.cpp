@@ -2,6 +2,7 @@
 
 #include <array>
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -10,6 +11,7 @@
 #include "export/document_frame.h"
 #include "export/transformar_horarios.h"
 #include "formats/dbase.h"
+#include "formats/document_stream.h"
 #include "formats/exchange_document.h"
 #include "formats/file_system.h"
 #include "formats/replacement_journal.h"
@@ -116,13 +118,13 @@ void RefuseInputAsOutput(const fs::path& input, const fs::path& output) {
   }
 }
 
-// Saves with a note in the working directory, so that the temporary file of a save cut short by a
-// killed process is removed by the next run.
-void SaveNoted(const ExchangeDocument& document, const fs::path& directory,
-               const fs::path& output) {
+// Runs `save` with a note in the working directory, so that the temporary file of a save cut
+// short by a killed process is removed by the next run.
+void SaveNoted(const fs::path& directory, const fs::path& output,
+               const std::function<void()>& save) {
   journal::BeginOutput(directory, output);
   try {
-    document.Save(output);
+    save();
   } catch (...) {
     try {
       journal::EndOutput(directory);
@@ -195,12 +197,16 @@ RunOutcome RunExport(RunContext& context, RunHost& host, ExportReport* report,
 
     pugi::xml_node horarios = BuildDocumentFrame(
         document, academic_year, tables.profesor.RecordCount(), FechaText(std::time(nullptr)));
-    HorariosTables horarios_tables{tables.soluc,  tables.grupos, tables.profesor, tables.aulas,
-                                   tables.nomasg, tables.tramos, tables.asig};
-    TransformarHorarios(horarios_tables, horarios, dates.inicio, dates.fin, result);
-    tables.CloseAll();
-
-    SaveNoted(document, directory, result.output);
+    // The teacher timetables go to the file as they are written: a large school's would not fit
+    // in memory as a tree. The file replaces the output only at Finish.
+    SaveNoted(directory, result.output, [&] {
+      StreamingSave save(document, horarios, result.output);
+      HorariosTables horarios_tables{tables.soluc,  tables.grupos, tables.profesor, tables.aulas,
+                                     tables.nomasg, tables.tramos, tables.asig};
+      TransformarHorarios(horarios_tables, save.Markup(), dates.inicio, dates.fin, result);
+      tables.CloseAll();
+      save.Finish();
+    });
   }
 
   host.ShowMessage(kProcesoFinalizado, result.Text());

@@ -1,15 +1,18 @@
 #include "export/transformar_horarios.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
-#include <map>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
-#include "formats/exchange_document.h"
 #include "formats/text_encoding.h"
 
 namespace tha {
@@ -29,67 +32,195 @@ struct Teacher {
   std::string f_tomapos;
 };
 
-struct Lesson {
-  std::string dia;  // as text: it begins the day-and-slot key
+// A lesson with a day as grouping SOLUC found it: its place, to read the row again when it is
+// written; its slot number, converted while grouping as a walk of the rows would; and the markup
+// of its ASIGT row, nothing when it has none. The many look-ups in ASIGT are made in the tight
+// loop of the grouping, where they do not wait on one another.
+struct LessonRef {
+  std::uint32_t position = 0;
   std::int32_t hora = 0;
-  std::string asig;
-  std::string codgrupo;
-  std::string tarea;
-  std::string aula;
+  std::optional<std::string_view> assignment;
 };
 
+// A lesson's texts as views into SOLUC's row (or into scratch strings of the caller).
+struct Lesson {
+  std::string_view dia;  // as text: it begins the day-and-slot key
+  std::int32_t hora = 0;
+  std::string_view asig;
+  std::string_view codgrupo;
+  std::string_view tarea;
+  std::string_view aula;
+  std::optional<std::string_view> assignment;
+};
+
+// A DIASHORAST row, with the markup of the `dato` elements it gives, made when a lesson first
+// finds the row and written as it is for every later one.
 struct Slot {
   std::string dia;
   std::string coddiho;
   std::string horadesde;
   std::string horahasta;
+  std::string day_markup;      // N_DIASEMANA, X_TRAMO
+  std::string minutes_markup;  // N_HORINI, N_HORFIN
 };
 
-struct Assignment {
-  std::string clave;
-  std::string clavecurso;
+// ASIGT's rows by CASIG and CGRUP, each with the markup of the X_OFERTAMATRIG and X_MATERIAOMG
+// it gives. A pair keeps its first row in record order, as a walk from the first record stops
+// at. A school has many thousand assignments, looked up in no order: the slots are found by open
+// addressing on the pairs' hashes, and each row's texts lie together in one text, so that a
+// look-up reads memory in two places.
+class AssignmentIndex {
+ public:
+  // Sized for the table's rows: open addressing needs free slots.
+  explicit AssignmentIndex(std::size_t rows) {
+    std::size_t slots = 16;
+    while (slots * 3 < rows * 4) slots *= 2;
+    slots_.resize(slots);
+  }
+
+  void Add(std::string_view casig, std::string_view cgrup, std::string_view markup) {
+    if ((rows_ + 1) * 4 > slots_.size() * 3) {
+      throw std::logic_error("AssignmentIndex: more rows than it was sized for");
+    }
+    const std::size_t hash = Hash(casig, cgrup);
+    Slot& slot = SlotOf(hash, casig, cgrup);
+    if (slot.markup_size != 0) return;
+    slot = {hash, static_cast<std::uint32_t>(text_.size()), static_cast<std::uint32_t>(casig.size()),
+            static_cast<std::uint32_t>(cgrup.size()), static_cast<std::uint32_t>(markup.size())};
+    text_ += casig;
+    text_ += cgrup;
+    text_ += markup;
+    ++rows_;
+  }
+
+  // The row's markup, or nothing. It lasts as long as the index, once every row is added.
+  std::optional<std::string_view> Find(std::string_view casig, std::string_view cgrup) {
+    const Slot& slot = SlotOf(Hash(casig, cgrup), casig, cgrup);
+    if (slot.markup_size == 0) return std::nullopt;
+    return std::string_view(text_).substr(slot.at + slot.casig_size + slot.cgrup_size,
+                                          slot.markup_size);
+  }
+
+ private:
+  struct Slot {
+    std::size_t hash = 0;
+    std::uint32_t at = 0;  // where CASIG, CGRUP and the markup follow one another in `text_`
+    std::uint32_t casig_size = 0;
+    std::uint32_t cgrup_size = 0;
+    std::uint32_t markup_size = 0;  // 0 for a free slot: a markup is never empty
+  };
+
+  static std::size_t Hash(std::string_view casig, std::string_view cgrup) {
+    const std::hash<std::string_view> hash;
+    const std::size_t first = hash(casig);
+    return first ^ (hash(cgrup) + 0x9E3779B97F4A7C15u + (first << 6) + (first >> 2));
+  }
+
+  // The pair's slot, or the free slot where it would go.
+  Slot& SlotOf(std::size_t hash, std::string_view casig, std::string_view cgrup) {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+      Slot& slot = slots_[i];
+      if (slot.markup_size == 0) return slot;
+      const std::string_view text(text_);
+      if (slot.hash == hash && text.substr(slot.at, slot.casig_size) == casig &&
+          text.substr(slot.at + slot.casig_size, slot.cgrup_size) == cgrup) {
+        return slot;
+      }
+    }
+  }
+
+  std::vector<Slot> slots_;  // a power of two, at most three quarters taken
+  std::size_t rows_ = 0;
+  std::string text_;
 };
 
-// The lookups of one run. Each keeps, for a key, the first row in record order (emplace never
-// replaces), which is the row a walk from the first record would stop at.
+
+// Keys looked up by a view as well as by their string, so that a lesson's texts need no copy.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const {
+    return std::hash<std::string_view>()(text);
+  }
+};
+
+template <typename Value>
+using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
+
+ElementStart Dato(std::string_view name) { return ElementStart("dato", "nombre_dato", name); }
+
+// The `dato` elements of a teacher group and of an activity, in the order they are written.
+const ElementStart kXEmpleado = Dato("X_EMPLEADO");
+const ElementStart kFTomapos = Dato("F_TOMAPOS");
+const ElementStart kNDiasemana = Dato("N_DIASEMANA");
+const ElementStart kXTramo = Dato("X_TRAMO");
+const ElementStart kXDependencia = Dato("X_DEPENDENCIA");
+const ElementStart kXUnidad = Dato("X_UNIDAD");
+const ElementStart kXOfertamatrig = Dato("X_OFERTAMATRIG");
+const ElementStart kXMateriaomg = Dato("X_MATERIAOMG");
+const ElementStart kFInicio = Dato("F_INICIO");
+const ElementStart kFFin = Dato("F_FIN");
+const ElementStart kNHorini = Dato("N_HORINI");
+const ElementStart kNHorfin = Dato("N_HORFIN");
+const ElementStart kXActividad = Dato("X_ACTIVIDAD");
+
+// The markup of `dato` elements with their texts, in this order.
+std::string DatoMarkup(std::initializer_list<std::pair<const ElementStart&, std::string_view>> datos) {
+  std::string markup;
+  for (const auto& [dato, cp1252] : datos) MarkupWriter::AppendTextElement(markup, dato, cp1252);
+  return markup;
+}
+
+// The lookups of one run. Each keeps, for a key, the first row in record order (try_emplace
+// never replaces), which is the row a walk from the first record would stop at.
 struct Lookups {
-  std::map<std::pair<std::string, std::string>, Assignment> asignaciones;  // ASIGT CASIG, CGRUP
-  std::unordered_map<std::string, std::string> codtareas;                  // ASIGNOMT COD
-  std::unordered_map<std::string, Slot> tramos;                            // DIASHORAST DIHO
-  std::unordered_map<std::string, std::string> unidades;                   // GRUPOST ABREV
-  std::unordered_map<std::string, std::string> dependencias;               // AULAT ABREV
+  AssignmentIndex asignaciones;           // ASIGT CASIG, CGRUP
+  TextMap<std::string> codtareas;         // ASIGNOMT COD
+  TextMap<Slot> tramos;                   // DIASHORAST DIHO
+  TextMap<std::string> unidades;          // GRUPOST ABREV: the markup of X_UNIDAD
+  TextMap<std::string> dependencias;      // AULAT ABREV
 };
 
 Lookups ReadLookups(HorariosTables& tables) {
-  Lookups lookups;
+  dbase::Table& asig = tables.asig;
+  Lookups lookups{AssignmentIndex(asig.RecordCount()), {}, {}, {}, {}};
 
   // first ASIGT row with the subject and unit gives both keys
-  for (tables.asig.First(); !tables.asig.Eof(); tables.asig.Next()) {
-    lookups.asignaciones.emplace(
-        std::pair(tables.asig.AsText("CASIG"), tables.asig.AsText("CGRUP")),
-        Assignment{tables.asig.AsText("CLAVE"), tables.asig.AsText("CLAVECURSO")});
+  const std::size_t casig = asig.FieldIndex("CASIG");
+  const std::size_t cgrup = asig.FieldIndex("CGRUP");
+  const std::size_t clave = asig.FieldIndex("CLAVE");
+  const std::size_t clavecurso = asig.FieldIndex("CLAVECURSO");
+  std::string scratch[4];
+  std::string markup;
+  for (asig.First(); !asig.Eof(); asig.Next()) {
+    markup.clear();
+    MarkupWriter::AppendTextElement(markup, kXOfertamatrig, asig.TextAt(clavecurso, scratch[0]));
+    MarkupWriter::AppendTextElement(markup, kXMateriaomg, asig.TextAt(clave, scratch[1]));
+    lookups.asignaciones.Add(asig.TextAt(casig, scratch[2]), asig.TextAt(cgrup, scratch[3]),
+                             markup);
   }
   // first ASIGNOMT row with the code gives the activity key, even an empty one
   for (tables.nomasg.First(); !tables.nomasg.Eof(); tables.nomasg.Next()) {
-    lookups.codtareas.emplace(tables.nomasg.AsText("COD"), tables.nomasg.AsText("CODTAREA"));
+    lookups.codtareas.try_emplace(tables.nomasg.AsText("COD"), tables.nomasg.AsText("CODTAREA"));
   }
   // first DIASHORAST row with the key gives the day, slot and clocks
   for (tables.tramos.First(); !tables.tramos.Eof(); tables.tramos.Next()) {
-    lookups.tramos.emplace(tables.tramos.AsText("DIHO"),
-                           Slot{tables.tramos.AsText("DIA"), tables.tramos.AsText("CODDIHO"),
-                                tables.tramos.AsText("HORADESDE"),
-                                tables.tramos.AsText("HORAHASTA")});
+    lookups.tramos.try_emplace(tables.tramos.AsText("DIHO"),
+                               Slot{tables.tramos.AsText("DIA"), tables.tramos.AsText("CODDIHO"),
+                                    tables.tramos.AsText("HORADESDE"),
+                                    tables.tramos.AsText("HORAHASTA"), {}, {}});
   }
   // first GRUPOST row with the code gives the unit key
   for (tables.grupos.First(); !tables.grupos.Eof(); tables.grupos.Next()) {
-    lookups.unidades.emplace(tables.grupos.AsText("ABREV"), tables.grupos.AsText("CLAVE"));
+    lookups.unidades.try_emplace(tables.grupos.AsText("ABREV"),
+                                 DatoMarkup({{kXUnidad, tables.grupos.AsText("CLAVE")}}));
   }
   // first AULAT row with the code gives the platform's room code; an AULAT without these
   // fields (written by another program) leaves the rooms as SOLUC has them
   if (tables.aulas.HasField("ABREV") && tables.aulas.HasField("DEPCENTRO")) {
     for (tables.aulas.First(); !tables.aulas.Eof(); tables.aulas.Next()) {
-      lookups.dependencias.emplace(tables.aulas.AsText("ABREV"),
-                                   tables.aulas.AsText("DEPCENTRO"));
+      lookups.dependencias.try_emplace(tables.aulas.AsText("ABREV"),
+                                       tables.aulas.AsText("DEPCENTRO"));
     }
   }
   return lookups;
@@ -100,9 +231,7 @@ class Problem {
  public:
   void Add(std::string value) {
     ++count_;
-    if (std::find(values_.begin(), values_.end(), value) == values_.end()) {
-      values_.push_back(std::move(value));
-    }
+    if (seen_.insert(value).second) values_.push_back(std::move(value));
   }
 
   // "3 clases con ...: "23", "58"" in UTF-8, or nothing when the problem never occurred.
@@ -122,6 +251,7 @@ class Problem {
  private:
   std::size_t count_ = 0;
   std::vector<std::string> values_;
+  std::unordered_set<std::string> seen_;
 };
 
 struct Problems {
@@ -132,21 +262,36 @@ struct Problems {
   Problem unknown_teachers;
 };
 
-void AppendDato(pugi::xml_node parent, const char* name, std::string_view cp1252) {
-  pugi::xml_node dato = parent.append_child("dato");
-  dato.append_attribute("nombre_dato") = name;
-  if (!cp1252.empty()) {
-    dato.append_child(pugi::node_pcdata).set_value(ToXmlText(cp1252).c_str());
-  }
+// What every activity of the run writes the same.
+struct Constants {
+  std::string no_slot_day;      // N_DIASEMANA, X_TRAMO of a lesson whose slot is missing
+  std::string no_slot_minutes;  // N_HORINI, N_HORFIN of an empty clock
+  std::string no_unit;          // X_UNIDAD
+  std::string no_assignment;    // X_OFERTAMATRIG, X_MATERIAOMG
+  std::string dates;            // F_INICIO, F_FIN
+};
+
+Constants MakeConstants(const std::string& fecha_inicio, const std::string& fecha_fin) {
+  const std::string empty_minutes = ClockToMinutes("");
+  return {DatoMarkup({{kNDiasemana, ""}, {kXTramo, ""}}),
+          DatoMarkup({{kNHorini, empty_minutes}, {kNHorfin, empty_minutes}}),
+          DatoMarkup({{kXUnidad, ""}}),
+          DatoMarkup({{kXOfertamatrig, ""}, {kXMateriaomg, ""}}),
+          DatoMarkup({{kFInicio, fecha_inicio}, {kFFin, fecha_fin}})};
 }
 
-void WriteActivity(pugi::xml_node teacher_group, std::size_t k, const Lesson& lesson,
-                   const Lookups& lookups, const std::string& fecha_inicio,
-                   const std::string& fecha_fin, Problems& problems) {
-  pugi::xml_node activity = teacher_group.append_child("grupo_datos");
-  activity.append_attribute("seq") = ("ACTIVIDAD_" + std::to_string(k)).c_str();
+// One activity group. `key` is the caller's, so that looking up the slot builds no new string.
+void WriteActivity(MarkupWriter& out, std::size_t k, const Lesson& lesson, Lookups& lookups,
+                   const Constants& constants, std::string& key, Problems& problems) {
+  char digits[24];
 
-  std::string tarea = lesson.tarea;
+  out.Open("grupo_datos");
+  std::string_view seq = "ACTIVIDAD_";
+  key.assign(seq);
+  key.append(digits, std::to_chars(digits, digits + sizeof digits, k).ptr);
+  out.Attribute("seq", key);
+
+  std::string_view tarea = lesson.tarea;
   if (IsBlank(tarea)) {
     if (auto found = lookups.codtareas.find(lesson.asig); found != lookups.codtareas.end()) {
       tarea = found->second;
@@ -155,24 +300,34 @@ void WriteActivity(pugi::xml_node teacher_group, std::size_t k, const Lesson& le
   // A duty (guard, meeting: an activity key and no unit) has no unit or assignment to miss.
   const bool duty = IsBlank(lesson.codgrupo) && !IsBlank(tarea);
 
-  Assignment assignment;
-  if (auto found = lookups.asignaciones.find({lesson.asig, lesson.codgrupo});
-      found != lookups.asignaciones.end()) {
-    assignment = found->second;
+  std::string_view assignment = constants.no_assignment;
+  if (lesson.assignment) {
+    assignment = *lesson.assignment;
   } else if (!duty) {
-    problems.assignments.Add(lesson.asig + "/" + lesson.codgrupo);
+    problems.assignments.Add(std::string(lesson.asig) + "/" + std::string(lesson.codgrupo));
   }
 
-  Slot slot;
-  const std::string key = lesson.dia + std::to_string(lesson.hora);
+  const std::string* day = &constants.no_slot_day;
+  const std::string* minutes = &constants.no_slot_minutes;
+  key.assign(lesson.dia);
+  key.append(digits, std::to_chars(digits, digits + sizeof digits, lesson.hora).ptr);
   if (auto found = lookups.tramos.find(key); found != lookups.tramos.end()) {
-    slot = found->second;
+    Slot& slot = found->second;
+    if (slot.day_markup.empty()) {
+      // A clock that does not convert fails here, where the lesson is written, as it would
+      // without the map.
+      slot.minutes_markup = DatoMarkup({{kNHorini, ClockToMinutes(slot.horadesde)},
+                                        {kNHorfin, ClockToMinutes(slot.horahasta)}});
+      slot.day_markup = DatoMarkup({{kNDiasemana, slot.dia}, {kXTramo, slot.coddiho}});
+    }
+    day = &slot.day_markup;
+    minutes = &slot.minutes_markup;
   } else {
     problems.slots.Add(key);
   }
 
   // The room goes back under the platform's code where the import kept one beside the short code.
-  std::string room;
+  std::string_view room;
   if (!IsBlank(lesson.aula)) {
     room = lesson.aula;
     if (auto found = lookups.dependencias.find(lesson.aula);
@@ -181,26 +336,23 @@ void WriteActivity(pugi::xml_node teacher_group, std::size_t k, const Lesson& le
     }
   }
 
-  std::string unidad;
+  const std::string* unit = &constants.no_unit;
   if (auto found = lookups.unidades.find(lesson.codgrupo); found != lookups.unidades.end()) {
-    unidad = found->second;
+    unit = &found->second;
   } else if (!duty) {
-    problems.units.Add(lesson.codgrupo);
+    problems.units.Add(std::string(lesson.codgrupo));
   }
 
   if (IsBlank(tarea)) tarea = "1";
 
-  AppendDato(activity, "N_DIASEMANA", slot.dia);
-  AppendDato(activity, "X_TRAMO", slot.coddiho);
-  AppendDato(activity, "X_DEPENDENCIA", room);
-  AppendDato(activity, "X_UNIDAD", unidad);
-  AppendDato(activity, "X_OFERTAMATRIG", assignment.clavecurso);
-  AppendDato(activity, "X_MATERIAOMG", assignment.clave);
-  AppendDato(activity, "F_INICIO", fecha_inicio);
-  AppendDato(activity, "F_FIN", fecha_fin);
-  AppendDato(activity, "N_HORINI", ClockToMinutes(slot.horadesde));
-  AppendDato(activity, "N_HORFIN", ClockToMinutes(slot.horahasta));
-  AppendDato(activity, "X_ACTIVIDAD", tarea);
+  out.Markup(*day);  // N_DIASEMANA, X_TRAMO
+  out.TextElement(kXDependencia, room);
+  out.Markup(*unit);
+  out.Markup(assignment);  // X_OFERTAMATRIG, X_MATERIAOMG
+  out.Markup(constants.dates);
+  out.Markup(*minutes);  // N_HORINI, N_HORFIN
+  out.TextElement(kXActividad, tarea);
+  out.Close();
 }
 
 }  // namespace
@@ -214,7 +366,7 @@ std::string ClockToMinutes(std::string_view clock) {
   return std::to_string(hours * 60 + minutes);
 }
 
-void TransformarHorarios(HorariosTables& tables, pugi::xml_node horarios_regulares,
+void TransformarHorarios(HorariosTables& tables, MarkupWriter& horarios_regulares,
                          const std::string& fecha_inicio, const std::string& fecha_fin,
                          ExportReport& report) {
   RequireFields(tables.profesor, {"ABREV", "X_EMPLEADO", "F_TOMAPOS"});
@@ -230,38 +382,57 @@ void TransformarHorarios(HorariosTables& tables, pugi::xml_node horarios_regular
                         tables.profesor.AsText("F_TOMAPOS")});
   }
 
+  Lookups lookups = ReadLookups(tables);
+
   // SOLUC grouped by teacher once: each teacher's lessons with a day, in record order, as the
   // filter "PROF= 'code'" would show them. Rows of codes that no teacher has are only counted.
-  std::unordered_map<std::string, std::vector<Lesson>> lessons;
+  dbase::Table& soluc = tables.soluc;
+  const std::size_t prof = soluc.FieldIndex("PROF");
+  const std::size_t dia = soluc.FieldIndex("DIA");
+  const std::size_t hora = soluc.FieldIndex("HORA");
+  const std::size_t asig = soluc.FieldIndex("ASIG");
+  const std::size_t codgrupo = soluc.FieldIndex("CODGRUPO");
+  TextMap<std::vector<LessonRef>> lessons;
   for (const Teacher& teacher : teachers) lessons.try_emplace(teacher.abrev);
   Problems problems;
-  for (tables.soluc.First(); !tables.soluc.Eof(); tables.soluc.Next()) {
-    std::string prof = tables.soluc.AsText("PROF");
-    auto own = lessons.find(prof);
+  std::string scratch[5];
+  for (soluc.First(); !soluc.Eof(); soluc.Next()) {
+    const std::string_view code = soluc.TextAt(prof, scratch[0]);
+    auto own = lessons.find(code);
     if (own == lessons.end()) {
-      problems.unknown_teachers.Add(std::move(prof));
+      problems.unknown_teachers.Add(std::string(code));
       continue;
     }
-    if (tables.soluc.AsInteger("DIA") == 0) continue;
-    own->second.push_back({tables.soluc.AsText("DIA"), tables.soluc.AsInteger("HORA"),
-                           tables.soluc.AsText("ASIG"), tables.soluc.AsText("CODGRUPO"),
-                           tables.soluc.AsText("TAREA"), tables.soluc.AsText("AULA")});
+    if (soluc.IntegerAt(dia) == 0) continue;
+    own->second.push_back(
+        {static_cast<std::uint32_t>(soluc.Position()), soluc.IntegerAt(hora),
+         lookups.asignaciones.Find(soluc.TextAt(asig, scratch[1]), soluc.TextAt(codgrupo, scratch[2]))});
   }
 
-  const Lookups lookups = ReadLookups(tables);
+  const std::size_t tarea = soluc.FieldIndex("TAREA");
+  const std::size_t aula = soluc.FieldIndex("AULA");
+  const Constants constants = MakeConstants(fecha_inicio, fecha_fin);
+  std::string key;
 
+  MarkupWriter& out = horarios_regulares;
   std::size_t n = 1;
   for (const Teacher& teacher : teachers) {
-    const std::vector<Lesson>& own = lessons.at(teacher.abrev);
-    pugi::xml_node group = horarios_regulares.append_child("grupo_datos");
-    group.append_attribute("seq") = ("HORARIO_REGULAR_PROFESOR_" + std::to_string(n++)).c_str();
-    group.append_attribute("registros") = std::to_string(own.size()).c_str();
-    AppendDato(group, "X_EMPLEADO", teacher.x_empleado);
-    AppendDato(group, "F_TOMAPOS", teacher.f_tomapos);
+    const std::vector<LessonRef>& own = lessons.find(teacher.abrev)->second;
+    out.Open("grupo_datos");
+    out.Attribute("seq", "HORARIO_REGULAR_PROFESOR_" + std::to_string(n++));
+    out.Attribute("registros", std::to_string(own.size()));
+    out.TextElement(kXEmpleado, teacher.x_empleado);
+    out.TextElement(kFTomapos, teacher.f_tomapos);
     std::size_t k = 1;
-    for (const Lesson& lesson : own) {
-      WriteActivity(group, k++, lesson, lookups, fecha_inicio, fecha_fin, problems);
+    for (const LessonRef& ref : own) {
+      soluc.MoveTo(ref.position);
+      const Lesson lesson{soluc.TextAt(dia, scratch[0]),   ref.hora,
+                          soluc.TextAt(asig, scratch[1]),  soluc.TextAt(codgrupo, scratch[2]),
+                          soluc.TextAt(tarea, scratch[3]), soluc.TextAt(aula, scratch[4]),
+                          ref.assignment};
+      WriteActivity(out, k++, lesson, lookups, constants, key, problems);
     }
+    out.Close();
     if (own.empty()) problems.idle_teachers.Add(teacher.abrev);
     report.activities += own.size();
   }

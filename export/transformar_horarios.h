@@ -4,10 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include <pugixml.hpp>
-
 #include "export/export_run.h"
 #include "formats/dbase.h"
+#include "formats/document_stream.h"
 
 namespace tha {
 
@@ -22,11 +21,12 @@ struct HorariosTables {
   dbase::Table& asig;
 };
 
-// Appends to `horarios_regulares` one "HORARIO_REGULAR_PROFESOR_n" group per PROFT row, in record
-// order, each with its lessons from SOLUC. The period dates are Windows-1252. Counts and warnings
-// go into `report`. Fails with the table layer's error when a table lacks a field it reads, and
-// with a ConversionError for a clock or a number that does not convert; the tables are only read.
-void TransformarHorarios(HorariosTables& tables, pugi::xml_node horarios_regulares,
+// Writes into `horarios_regulares`, open on the "HORARIOS_REGULARES" group, one
+// "HORARIO_REGULAR_PROFESOR_n" group per PROFT row, in record order, each with its lessons from
+// SOLUC. The period dates are Windows-1252. Counts and warnings go into `report`. Fails with the
+// table layer's error when a table lacks a field it reads, and with a ConversionError for a clock
+// or a number that does not convert; the tables are only read.
+void TransformarHorarios(HorariosTables& tables, MarkupWriter& horarios_regulares,
                          const std::string& fecha_inicio, const std::string& fecha_fin,
                          ExportReport& report);
 

@@ -203,7 +203,7 @@ std::string BaseName(std::string_view table_name) {
 
 void CreateTable(const fs::path& directory, std::string_view table_name,
                  const std::vector<FieldSpec>& fields, const std::vector<IndexSpec>& indexes,
-                 Level level) {
+                 Level level, files::Flush flush) {
   const std::string base = BaseName(table_name);
   const fs::path target = directory / (base + ".DBF");
   auto fail = [&](const std::string& reason) -> TableError {
@@ -240,7 +240,7 @@ void CreateTable(const fs::path& directory, std::string_view table_name,
     }
   }
   try {
-    files::WriteFileAtomically(target, bytes);
+    files::WriteFileAtomically(target, bytes, flush);
   } catch (const files::FileError& failure) {
     throw fail(failure.what());
   }
@@ -259,6 +259,7 @@ struct Table::Impl {
   fs::path directory;
   std::string file_name;
   std::string component;
+  files::Flush flush = files::Flush::kNow;
 
   // While open:
   fs::path path;
@@ -267,14 +268,18 @@ struct Table::Impl {
   Header header;
   std::vector<FieldInfo> infos;
   const detail::TextMap* text_map = nullptr;
-  std::string appended;  // rows posted since opening, written at Close
+  // Rows posted since opening, written at Close. Kept in blocks of whole rows, so that a table
+  // of many rows is never moved as it grows.
+  std::vector<std::string> appended;
   std::size_t appended_count = 0;
+  std::size_t rows_per_block = 1;
   std::vector<std::uint32_t> order;  // the walk: live record numbers, in record or index order
   std::optional<std::size_t> current;  // a position in `order`
   bool eof = true;
   std::string edit;  // the row between Append and Post
   bool editing = false;
   std::string blank_record;  // what the fields read when there is no current row
+  std::string new_record;    // what Append starts a row with
 
   // Kept while closed, as a component keeps its properties:
   std::string index_field;
@@ -287,6 +292,14 @@ struct Table::Impl {
 
   void RequireOpen() const {
     if (!IsOpen()) throw TableError("La tabla " + Name() + " no está abierta");
+  }
+
+  void RequireField(std::size_t index) const {
+    RequireOpen();
+    if (index >= header.fields.size()) {
+      throw TableError("La tabla " + Name() + " no tiene el campo número " +
+                       std::to_string(index));
+    }
   }
 
   std::size_t FieldIndex(std::string_view name) const {
@@ -308,7 +321,9 @@ struct Table::Impl {
     if (number < header.record_count) {
       return std::string_view(image).substr(header.header_length + number * length, length);
     }
-    return std::string_view(appended).substr((number - header.record_count) * length, length);
+    const std::size_t row = number - header.record_count;
+    return std::string_view(appended[row / rows_per_block])
+        .substr((row % rows_per_block) * length, length);
   }
 
   std::string_view CurrentRecord() const {
@@ -336,12 +351,34 @@ struct Table::Impl {
     const std::string_view record = Record(number);
     const Field& field = header.fields[filter_field];
     if (field.info.type == 'C' && text_map == nullptr && field.null_bit < 0) {
-      std::string_view raw =
-          record.substr(field.offset, static_cast<std::size_t>(field.info.length));
-      while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\0')) raw.remove_suffix(1);
-      return raw == filter->text;
+      return detail::StoredText(Raw(record, field)) == filter->text;
     }
     return ValueText(Decode(record, filter_field)) == filter->text;
+  }
+
+  static bool IsNumeric(const Field& field) {
+    return (field.codec->type == 'N' || field.codec->type == 'F') && field.null_bit < 0;
+  }
+
+  static std::string_view Raw(std::string_view record, const Field& field) {
+    return record.substr(field.offset, static_cast<std::size_t>(field.info.length));
+  }
+
+  // A field's text: straight from the row where the field is plain text or a plain whole
+  // number, as most fields read in a loop are; otherwise through its codec.
+  std::string TextOf(std::string_view record, std::size_t index) const {
+    const Field& field = header.fields[index];
+    if (field.codec->type == 'C' && field.null_bit < 0) {
+      std::string text;
+      detail::AppendAsCp1252(text, detail::StoredText(Raw(record, field)), text_map);
+      return text;
+    }
+    if (IsNumeric(field)) {
+      if (auto whole = detail::PlainWholeNumber(Raw(record, field))) return std::to_string(*whole);
+    }
+    Value value = Decode(record, index);
+    if (value.kind == Value::Kind::kText) return std::move(value.text);
+    return ValueText(value);
   }
 
   std::optional<std::size_t> NextVisible(std::size_t from) const {
@@ -431,7 +468,10 @@ struct Table::Impl {
 
   void Post() {
     if (!editing) throw TableError("La tabla " + Name() + " no está en modo de inserción");
-    appended += edit;
+    if (appended_count % rows_per_block == 0) {
+      appended.emplace_back().reserve(rows_per_block * header.record_length);
+    }
+    appended.back() += edit;
     ++appended_count;
     editing = false;
     const std::uint32_t number = RecordTotal() - 1;
@@ -450,7 +490,9 @@ struct Table::Impl {
   }
 
   std::span<char> EditSlot(std::size_t index) {
+    // Editing implies an open table.
     if (!editing) throw TableError("La tabla " + Name() + " no está en modo de inserción");
+    if (index >= header.fields.size()) RequireField(index);  // throws, naming the field
     const Field& field = header.fields[index];
     return std::span<char>(edit).subspan(field.offset, static_cast<std::size_t>(field.info.length));
   }
@@ -494,14 +536,17 @@ struct Table::Impl {
       throw TableError("No se pueden guardar las filas nuevas de la tabla " + Name() +
                        ": la tabla está dañada en el disco");
     }
-    std::string tail = appended;
-    tail += detail::kEndOfFile;
-    file.WriteAt(offset, tail);
-    file.Truncate(offset + tail.size());
-    file.Flush();
+    std::uint64_t end = offset;
+    for (const std::string& block : appended) {
+      file.WriteAt(end, block);
+      end += block.size();
+    }
+    file.WriteAt(end, std::string_view(&detail::kEndOfFile, 1));
+    file.Truncate(end + 1);
+    if (flush == files::Flush::kNow) file.Flush();
     file.WriteAt(detail::kDateOffset,
                  detail::DateAndCount(on_disk + static_cast<std::uint32_t>(appended_count)));
-    file.Flush();
+    if (flush == files::Flush::kNow) file.Flush();
   }
 
   void Release() {
@@ -520,11 +565,13 @@ struct Table::Impl {
   }
 };
 
-Table::Table(fs::path directory, std::string file_name, std::string component)
+Table::Table(fs::path directory, std::string file_name, std::string component,
+             files::Flush flush)
     : impl_(std::make_unique<Impl>()) {
   impl_->directory = std::move(directory);
   impl_->file_name = std::move(file_name);
   impl_->component = std::move(component);
+  impl_->flush = flush;
 }
 
 Table::~Table() {
@@ -606,6 +653,16 @@ void Table::Open(OpenMode mode) {
   t.text_map = detail::TextMapForCodePage(
       detail::CodePageOfDriver(t.header.language_driver, t.header.language_driver_name));
   for (const Field& field : t.header.fields) t.infos.push_back(field.info);
+  t.rows_per_block = std::max<std::size_t>(1, (std::size_t{1} << 18) / t.header.record_length);
+  t.new_record.assign(t.header.record_length, ' ');
+  for (const Field& field : t.header.fields) {
+    std::fill_n(t.new_record.begin() + static_cast<std::ptrdiff_t>(field.offset),
+                field.info.length, field.codec->blank);
+  }
+  if (t.header.null_flags_length > 0) {
+    std::fill_n(t.new_record.begin() + static_cast<std::ptrdiff_t>(t.header.null_flags_offset),
+                t.header.null_flags_length, '\0');
+  }
   t.blank_record.assign(t.header.record_length, ' ');
   for (const Field& field : t.header.fields) {
     std::fill_n(t.blank_record.begin() + static_cast<std::ptrdiff_t>(field.offset),
@@ -678,26 +735,58 @@ bool Table::Eof() const {
   return impl_->eof;
 }
 
+std::size_t Table::Position() const {
+  impl_->RequireOpen();
+  if (!impl_->current) throw TableError("La tabla " + impl_->Name() + " no tiene fila actual");
+  return *impl_->current;
+}
+
+void Table::MoveTo(std::size_t position) {
+  Impl& t = *impl_;
+  t.RequireOpen();
+  t.PostPending();
+  if (position >= t.order.size()) {
+    throw TableError("La tabla " + t.Name() + " no tiene la fila " + std::to_string(position));
+  }
+  t.current = position;
+  t.eof = false;
+}
+
 std::string Table::AsText(std::string_view field) const { return TextAt(FieldIndex(field)); }
 std::int32_t Table::AsInteger(std::string_view field) const { return IntegerAt(FieldIndex(field)); }
 double Table::AsFloat(std::string_view field) const { return FloatAt(FieldIndex(field)); }
 bool Table::AsLogical(std::string_view field) const { return LogicalAt(FieldIndex(field)); }
 
 Value Table::GetValue(std::size_t field_index) const {
-  impl_->RequireOpen();
-  if (field_index >= impl_->header.fields.size()) {
-    throw TableError("La tabla " + impl_->Name() + " no tiene el campo número " +
-                     std::to_string(field_index));
-  }
+  impl_->RequireField(field_index);
   return impl_->Current(field_index);
 }
 
 std::string Table::TextAt(std::size_t field_index) const {
-  return ValueText(GetValue(field_index));
+  impl_->RequireField(field_index);
+  return impl_->TextOf(impl_->CurrentRecord(), field_index);
+}
+
+std::string_view Table::TextAt(std::size_t field_index, std::string& scratch) const {
+  impl_->RequireField(field_index);
+  const std::string_view record = impl_->CurrentRecord();
+  const Field& field = impl_->header.fields[field_index];
+  if (field.codec->type == 'C' && field.null_bit < 0 && impl_->text_map == nullptr) {
+    return detail::StoredText(Impl::Raw(record, field));
+  }
+  scratch = impl_->TextOf(record, field_index);
+  return scratch;
 }
 
 std::int32_t Table::IntegerAt(std::size_t field_index) const {
-  const Value value = GetValue(field_index);
+  impl_->RequireField(field_index);
+  const Field& field = impl_->header.fields[field_index];
+  if (Impl::IsNumeric(field)) {
+    if (auto whole = detail::PlainWholeNumber(Impl::Raw(impl_->CurrentRecord(), field))) {
+      return *whole;
+    }
+  }
+  const Value value = impl_->Current(field_index);
   switch (value.kind) {
     case Value::Kind::kNull:
       return 0;
@@ -853,21 +942,16 @@ void Table::Append() {
     throw TableError("La tabla " + t.Name() + " es de solo lectura: no se pueden añadir filas");
   }
   t.PostPending();
-  t.edit.assign(t.header.record_length, ' ');
-  for (const Field& field : t.header.fields) {
-    std::fill_n(t.edit.begin() + static_cast<std::ptrdiff_t>(field.offset), field.info.length,
-                field.codec->blank);
-  }
-  if (t.header.null_flags_length > 0) {
-    std::fill_n(t.edit.begin() + static_cast<std::ptrdiff_t>(t.header.null_flags_offset),
-                t.header.null_flags_length, '\0');
-  }
+  t.edit = t.new_record;
   t.editing = true;
 }
 
 void Table::SetText(std::string_view field, std::string_view value) {
+  SetTextAt(impl_->FieldIndex(field), value);
+}
+
+void Table::SetTextAt(std::size_t index, std::string_view value) {
   Impl& t = *impl_;
-  const std::size_t index = t.FieldIndex(field);
   const std::span<char> slot = t.EditSlot(index);
   switch (t.header.fields[index].info.type) {
     case 'C':
@@ -921,8 +1005,11 @@ void Table::SetInteger(std::string_view field, std::int64_t value) {
 }
 
 void Table::SetFloat(std::string_view field, double value) {
+  SetFloatAt(impl_->FieldIndex(field), value);
+}
+
+void Table::SetFloatAt(std::size_t index, double value) {
   Impl& t = *impl_;
-  const std::size_t index = t.FieldIndex(field);
   const std::span<char> slot = t.EditSlot(index);
   switch (t.header.fields[index].info.type) {
     case 'C':
@@ -930,7 +1017,13 @@ void Table::SetFloat(std::string_view field, double value) {
       return;
     case 'N':
     case 'F':
-      t.SetNumber(index, value, detail::NumberText(value));
+      // A whole number has the digits of its integer, whatever decimals follow them.
+      if (value == std::floor(value) && std::fabs(value) < 1e15 &&
+          t.header.fields[index].info.decimals <= 18) {
+        t.SetWhole(index, static_cast<std::int64_t>(value));
+      } else {
+        t.SetNumber(index, value, detail::NumberText(value));
+      }
       return;
     default:
       t.ThrowCannotWrite(index);

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/file_system.h"
+
 namespace tha::dbase {
 
 // An error of the table layer; what() is UTF-8. Missing fields read
@@ -62,10 +64,11 @@ enum class Level {
 
 // Creates `directory`/NAME.DBF (the name upper-cased, ".DBF") empty with exactly these fields,
 // replacing any file of that name. Index definitions are kept by the layer (no .MDX file is
-// written; see Table::SetIndexOrder). Throws TableError naming the file.
+// written; see Table::SetIndexOrder). Throws TableError naming the file. With Flush::kLater the
+// new file is not flushed to the disk: the caller flushes it with the set it belongs to.
 void CreateTable(const std::filesystem::path& directory, std::string_view table_name,
                  const std::vector<FieldSpec>& fields, const std::vector<IndexSpec>& indexes = {},
-                 Level level = Level::kDbase3);
+                 Level level = Level::kDbase3, files::Flush flush = files::Flush::kNow);
 
 // Deletes a file where it exists; a failure is not reported.
 void DeleteIfExists(const std::filesystem::path& file);
@@ -110,7 +113,9 @@ class Table {
  public:
   // `file_name` is found in `directory` whatever its case ("ASIGNOMT.DBF", "NIVELEX.dbf").
   // `component` is the main window's component name, or empty for a step's own table object.
-  Table(std::filesystem::path directory, std::string file_name, std::string component = {});
+  // `flush` says whether Close flushes the rows it writes to the disk (see CreateTable).
+  Table(std::filesystem::path directory, std::string file_name, std::string component = {},
+        files::Flush flush = files::Flush::kNow);
   ~Table();
   Table(Table&&) noexcept;
   Table& operator=(Table&&) noexcept;
@@ -136,6 +141,10 @@ class Table {
   void First();
   void Next();
   bool Eof() const;
+  // The current row's place in the walk, and the way back to it, as a bookmark: a table read
+  // once can then be visited again in any order. MoveTo takes a place Position gave.
+  std::size_t Position() const;
+  void MoveTo(std::size_t position);
 
   // The current row's fields (or the appended row's, between Append and Post).
   std::string AsText(std::string_view field) const;    // numbers as decimal digits
@@ -145,6 +154,9 @@ class Table {
   Value GetValue(std::size_t field_index) const;
   // The same reads by the position FieldIndex gave, for loops over many rows.
   std::string TextAt(std::size_t field_index) const;
+  // The same text as a view: into the row where the field is plain text, otherwise into
+  // `scratch`. It lasts until the table is closed or appended to, or `scratch` changes.
+  std::string_view TextAt(std::size_t field_index, std::string& scratch) const;
   std::int32_t IntegerAt(std::size_t field_index) const;
   double FloatAt(std::size_t field_index) const;
   bool LogicalAt(std::size_t field_index) const;
@@ -170,6 +182,9 @@ class Table {
   void SetInteger(std::string_view field, std::int64_t value);
   void SetFloat(std::string_view field, double value);
   void SetLogical(std::string_view field, bool value);
+  // The same writes by the position FieldIndex gave, for loops over many rows.
+  void SetTextAt(std::size_t field_index, std::string_view value);
+  void SetFloatAt(std::size_t field_index, double value);
   void Post();
 
  private:

@@ -131,7 +131,7 @@ Value Timestamp(std::int64_t days, std::int64_t milliseconds) {
 // ---- Codecs of the text types ----
 
 Value DecodeCharacter(std::string_view raw, const TextMap* map) {
-  raw = TrimRight(raw);
+  raw = StoredText(raw);
   if (raw.empty()) return {};
   return Text(raw, map);
 }
@@ -309,6 +309,21 @@ const Dialect* DialectOfVersion(unsigned char version) {
     default:
       return nullptr;
   }
+}
+
+std::string_view StoredText(std::string_view raw) { return TrimRight(raw); }
+
+std::optional<std::int32_t> PlainWholeNumber(std::string_view raw) {
+  std::string_view digits = Trim(raw);
+  const bool negative = !digits.empty() && digits.front() == '-';
+  if (negative) digits.remove_prefix(1);
+  if (digits.empty() || digits.size() > 9) return std::nullopt;
+  std::int32_t value = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return negative ? -value : value;
 }
 
 const Codec& FindCodec(const Dialect& dialect, char type) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -50,6 +51,14 @@ const Dialect* DialectOfVersion(unsigned char version);
 
 // The codec of a type letter in a dialect; types nobody knows read as text.
 const Codec& FindCodec(const Dialect& dialect, char type);
+
+// A text field's bytes without the blanks and NULs that fill it up.
+std::string_view StoredText(std::string_view raw);
+
+// The whole number a numeric field's bytes hold when they are plain decimal digits, with a minus
+// sign at most, that fit in 32 bits: the value DecodeNumeric gives, without building it.
+// Nothing for any other bytes, which go through DecodeNumeric.
+std::optional<std::int32_t> PlainWholeNumber(std::string_view raw);
 
 // ---- The header ----
 

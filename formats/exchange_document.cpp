@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -12,6 +13,7 @@
 
 #include "formats/file_system.h"
 #include "formats/text_encoding.h"
+#include "formats/xml_output.h"
 
 namespace tha {
 namespace {
@@ -24,15 +26,6 @@ constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_declaration
                                    pugi::parse_fragment;
 
 std::string Quoted(std::string_view name) { return "'" + std::string(name) + "'"; }
-
-std::string HexCodePoint(char32_t code_point) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string hex;
-  for (int shift = code_point > 0xFFFF ? 20 : 12; shift >= 0; shift -= 4) {
-    hex += kDigits[(code_point >> shift) & 0xF];
-  }
-  return "U+" + hex;
-}
 
 struct TextPosition {
   std::size_t line = 1;
@@ -166,17 +159,37 @@ std::optional<std::string> DeclaredEncodingName(std::string_view text) {
   }
 }
 
+// The end of the run of bytes 0x20 to 0x7F from `pos`, eight bytes at a time: characters that
+// every encoding we read writes alike, and that XML allows.
+std::size_t SkipPrintableAscii(std::string_view text, std::size_t pos) {
+  // A byte below 0x20 borrows in the subtraction and sets its top bit, as does one of 0x80 or
+  // more by itself; a borrow reaches a higher byte only when such a byte is there anyway.
+  for (std::uint64_t word = 0; pos + 8 <= text.size(); pos += 8) {
+    std::memcpy(&word, text.data() + pos, 8);
+    if (((word - 0x2020202020202020u) | word) & 0x8080808080808080u) break;
+  }
+  while (pos < text.size() && static_cast<unsigned char>(text[pos]) >= 0x20 &&
+         static_cast<unsigned char>(text[pos]) < 0x80) {
+    ++pos;
+  }
+  return pos;
+}
+
 // Turns the file's bytes into the UTF-8 text pugixml parses, refusing bytes that are not valid in
 // the file's encoding and characters that XML does not allow.
 class InputDecoder {
  public:
   InputDecoder(std::string_view name, std::string_view bytes) : name_(name), bytes_(bytes) {}
 
-  std::string Decode(InputForm form, std::size_t start) {
+  // The text of the bytes from `start`; for UTF-8 the checked bytes themselves, moved out of
+  // `bytes` (which the decoder must not read afterwards).
+  std::string Decode(InputForm form, std::size_t start, std::string& bytes) {
     start_ = start;
     std::string_view body = bytes_.substr(start);
     switch (form) {
-      case InputForm::kUtf8: return DecodeUtf8Body(body);
+      case InputForm::kUtf8:
+        CheckUtf8Body(body);
+        return start == 0 ? std::move(bytes) : std::string(body);
       case InputForm::kUtf16LE: return DecodeUtf16Body(body, false);
       case InputForm::kUtf16BE: return DecodeUtf16Body(body, true);
       case InputForm::kLatin1:
@@ -188,9 +201,9 @@ class InputDecoder {
  private:
   void CheckChar(char32_t code_point, std::string_view text_so_far) const {
     if (!IsXmlChar(code_point)) {
-      ThrowNotWellFormed(name_,
-                         "contiene un carácter no permitido (" + HexCodePoint(code_point) + ")",
-                         text_so_far, text_so_far.size());
+      ThrowNotWellFormed(
+          name_, "contiene un carácter no permitido (" + detail::HexCodePoint(code_point) + ")",
+          text_so_far, text_so_far.size());
     }
   }
 
@@ -202,14 +215,12 @@ class InputDecoder {
                         Where(text_so_far, text_so_far.size()) + ".");
   }
 
-  std::string DecodeUtf8Body(std::string_view body) const {
+  // UTF-8 is taken as it is once checked: the caller keeps the bytes.
+  void CheckUtf8Body(std::string_view body) const {
     std::size_t pos = 0;
     while (pos < body.size()) {
-      const auto byte = static_cast<unsigned char>(body[pos]);
-      if (byte >= 0x20 && byte < 0x80) {
-        ++pos;
-        continue;
-      }
+      pos = SkipPrintableAscii(body, pos);
+      if (pos == body.size()) break;
       const std::size_t char_start = pos;
       const char32_t code_point = DecodeUtf8(body, pos);
       if (code_point == kInvalidCodePoint) {
@@ -219,14 +230,21 @@ class InputDecoder {
         CheckChar(code_point, body.substr(0, char_start));
       }
     }
-    return std::string(body);
   }
 
   std::string DecodeEightBitBody(std::string_view body, InputForm form) const {
     std::string text;
     text.reserve(body.size() + body.size() / 8);
-    for (const char byte : body) {
-      const auto value = static_cast<unsigned char>(byte);
+    std::size_t pos = 0;
+    while (pos < body.size()) {
+      // Runs of plain ASCII and line ends, most of a file, are copied whole.
+      const std::size_t run_start = pos;
+      for (pos = SkipPrintableAscii(body, pos); pos < body.size() && IsXmlSpace(body[pos]);) {
+        pos = SkipPrintableAscii(body, pos + 1);
+      }
+      text.append(body.substr(run_start, pos - run_start));
+      if (pos == body.size()) break;
+      const auto value = static_cast<unsigned char>(body[pos++]);
       const char32_t code_point =
           form == InputForm::kLatin1 ? char32_t{value} : Cp1252ToCodePoint(value);
       CheckChar(code_point, text);
@@ -234,6 +252,7 @@ class InputDecoder {
     }
     return text;
   }
+
 
   std::string DecodeUtf16Body(std::string_view body, bool big_endian) const {
     const InputForm form = big_endian ? InputForm::kUtf16BE : InputForm::kUtf16LE;
@@ -280,7 +299,7 @@ bool StartsWith(std::string_view bytes, std::string_view prefix) {
 
 // The byte order mark (or, for UTF-16 without one, the first characters) decides how the bytes
 // are read; without either, the declaration does. The declaration alone decides how a save writes.
-DecodedInput DecodeInput(std::string_view bytes, const std::string& name) {
+DecodedInput DecodeInput(std::string bytes, const std::string& name) {
   using namespace std::string_view_literals;
   if (StartsWith(bytes, "\xFF\xFE\0\0"sv) || StartsWith(bytes, "\0\0\xFE\xFF"sv)) {
     throw ExchangeError("El archivo " + Quoted(name) +
@@ -305,7 +324,7 @@ DecodedInput DecodeInput(std::string_view bytes, const std::string& name) {
   DecodedInput decoded;
   std::optional<std::string> declared;
   if (form) {
-    decoded.text = decoder.Decode(*form, start);
+    decoded.text = decoder.Decode(*form, start, bytes);
     declared = DeclaredEncodingName(decoded.text);
   } else {
     declared = DeclaredEncodingName(bytes);
@@ -340,7 +359,7 @@ DecodedInput DecodeInput(std::string_view bytes, const std::string& name) {
         throw ExchangeError("El archivo " + Quoted(name) + " declara la codificación " +
                             Quoted(*declared) + " pero no está escrito en UTF-16.");
     }
-    decoded.text = decoder.Decode(*form, 0);
+    decoded.text = decoder.Decode(*form, 0, bytes);
   }
   return decoded;
 }
@@ -348,10 +367,27 @@ DecodedInput DecodeInput(std::string_view bytes, const std::string& name) {
 // ---------------------------------------------------------------------------------------------
 // Checks pugixml leaves to us
 
+// The text of the file as it was read, for the positions in messages: pugixml parses in place and
+// changes the text it parses. Read and decoded again only when a message needs it.
+class TextAsRead {
+ public:
+  TextAsRead(const std::function<std::string()>& read, const std::string& name)
+      : read_(read), name_(name) {}
+  std::string_view operator()() {
+    if (!text_) text_ = DecodeInput(read_(), name_).text;
+    return *text_;
+  }
+
+ private:
+  const std::function<std::string()>& read_;
+  const std::string& name_;
+  std::optional<std::string> text_;
+};
+
 // One root element, nothing but comments and processing instructions around it, the declaration
 // only at the very start, and no DOCTYPE: the platform's files carry none, and nothing in one is
 // ever fetched or expanded.
-void CheckTopLevel(const pugi::xml_document& xml, const std::string& name, std::string_view text) {
+void CheckTopLevel(const pugi::xml_document& xml, const std::string& name, TextAsRead& text) {
   bool has_root = false;
   bool first = true;
   for (const pugi::xml_node node : xml.children()) {
@@ -361,26 +397,26 @@ void CheckTopLevel(const pugi::xml_document& xml, const std::string& name, std::
         // offset_debug points at the name, two characters after "<?".
         if (!first || offset != 2) {
           ThrowNotWellFormed(name, "la declaración XML solo puede ir al principio del archivo",
-                             text, offset >= 2 ? offset - 2 : 0);
+                             text(), offset >= 2 ? offset - 2 : 0);
         }
         break;
       case pugi::node_doctype:
         throw ExchangeError("El archivo " + Quoted(name) +
                             " contiene una declaración de tipo de documento (DOCTYPE), que no se "
                             "admite " +
-                            Where(text, text.rfind("<!DOCTYPE", offset)) + ".");
+                            Where(text(), text().rfind("<!DOCTYPE", offset)) + ".");
       case pugi::node_element:
-        if (has_root) ThrowNotWellFormed(name, "tiene más de un elemento raíz", text, offset);
+        if (has_root) ThrowNotWellFormed(name, "tiene más de un elemento raíz", text(), offset);
         has_root = true;
         break;
       case pugi::node_pcdata:
       case pugi::node_cdata:
-        ThrowNotWellFormed(name, "hay texto fuera del elemento raíz", text, offset);
+        ThrowNotWellFormed(name, "hay texto fuera del elemento raíz", text(), offset);
       default: break;
     }
     first = false;
   }
-  if (!has_root) ThrowNotWellFormed(name, "falta el elemento raíz", text, text.size());
+  if (!has_root) ThrowNotWellFormed(name, "falta el elemento raíz", text(), text().size());
 }
 
 bool IsDigit(char c, bool hex) {
@@ -431,6 +467,15 @@ void CheckReferencesAndValues(std::string_view text, const std::string& name) {
   char quote = 0;
   std::size_t i = 0;
   while (i < text.size()) {
+    // Characters that change nothing where they stand are passed over in a run.
+    if (quote != 0) {
+      while (i < text.size() && text[i] != quote && text[i] != '<' && text[i] != '&') ++i;
+    } else if (in_tag) {
+      while (i < text.size() && text[i] != '"' && text[i] != '\'' && text[i] != '>') ++i;
+    } else {
+      while (i < text.size() && text[i] != '<' && text[i] != '&') ++i;
+    }
+    if (i == text.size()) break;
     const char c = text[i];
     if (c == '&' && (quote != 0 || !in_tag)) {
       CheckReference(text, i, name);
@@ -442,15 +487,16 @@ void CheckReferencesAndValues(std::string_view text, const std::string& name) {
       if (c == '>') in_tag = false;
     } else if (c == '<') {
       const std::string_view rest = text.substr(i);
-      if (StartsWith(rest, "<!--")) {
+      const bool markup_declaration = rest.size() > 1 && (rest[1] == '!' || rest[1] == '?');
+      if (markup_declaration && StartsWith(rest, "<!--")) {
         i = skip_to(i + 4, "-->");
         continue;
       }
-      if (StartsWith(rest, "<![CDATA[")) {
+      if (markup_declaration && StartsWith(rest, "<![CDATA[")) {
         i = skip_to(i + 9, "]]>");
         continue;
       }
-      if (StartsWith(rest, "<?")) {
+      if (markup_declaration && StartsWith(rest, "<?")) {
         i = skip_to(i + 2, "?>");
         continue;
       }
@@ -480,7 +526,7 @@ void ForEachDescendant(pugi::xml_node root, Visit visit) {
 // and would make any reader that recurses run out of stack.
 constexpr std::size_t kMaxDepth = 1000;
 
-void CheckDepth(const pugi::xml_document& xml, const std::string& name, std::string_view text) {
+void CheckDepth(const pugi::xml_document& xml, const std::string& name, TextAsRead& text) {
   std::size_t depth = 0;
   pugi::xml_node node = xml.first_child();
   while (node) {
@@ -490,7 +536,7 @@ void CheckDepth(const pugi::xml_document& xml, const std::string& name, std::str
         const auto offset =
             static_cast<std::size_t>(std::max<std::ptrdiff_t>(node.offset_debug(), 0));
         throw ExchangeError("El archivo " + Quoted(name) + " tiene elementos anidados a más de " +
-                            std::to_string(kMaxDepth) + " niveles " + Where(text, offset) +
+                            std::to_string(kMaxDepth) + " niveles " + Where(text(), offset) +
                             "; no es un archivo de intercambio de Aulexa.");
       }
       continue;
@@ -504,7 +550,7 @@ void CheckDepth(const pugi::xml_document& xml, const std::string& name, std::str
 }
 
 void CheckUniqueAttributes(const pugi::xml_document& xml, const std::string& name,
-                           std::string_view text) {
+                           TextAsRead& text) {
   std::vector<std::string_view> names;
   ForEachDescendant(xml, [&](pugi::xml_node node) {
     if (node.type() != pugi::node_element || !node.first_attribute() ||
@@ -517,7 +563,7 @@ void CheckUniqueAttributes(const pugi::xml_document& xml, const std::string& nam
     const auto twice = std::adjacent_find(names.begin(), names.end());
     if (twice != names.end()) {
       ThrowNotWellFormed(
-          name, "el atributo " + Quoted(*twice) + " aparece dos veces", text,
+          name, "el atributo " + Quoted(*twice) + " aparece dos veces", text(),
           static_cast<std::size_t>(std::max<std::ptrdiff_t>(node.offset_debug(), 0)));
     }
   });
@@ -541,6 +587,21 @@ std::string Utf8Text(pugi::xml_node node) {
     }
   });
   return text;
+}
+
+// The same as a view: into the tree when the node holds a single text, as a field does, and
+// otherwise into `storage`.
+std::string_view Utf8TextView(pugi::xml_node node, std::string& storage) {
+  if (node.type() == pugi::node_element) {
+    const pugi::xml_node child = node.first_child();
+    if (!child) return {};
+    if (!child.next_sibling() &&
+        (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)) {
+      return child.value();
+    }
+  }
+  storage = Utf8Text(node);
+  return storage;
 }
 
 const pugi::xpath_query& CompiledQuery(std::string_view path) {
@@ -567,149 +628,6 @@ const pugi::xpath_query& CompiledQuery(std::string_view path) {
   return *found->second;
 }
 
-// ---------------------------------------------------------------------------------------------
-// Output encodings
-
-class StringWriter final : public pugi::xml_writer {
- public:
-  explicit StringWriter(std::string& out) : out_(out) {}
-  void write(const void* data, std::size_t size) override {
-    out_.append(static_cast<const char*>(data), size);
-  }
-
- private:
-  std::string& out_;
-};
-
-[[noreturn]] void ThrowBadTreeText(std::size_t offset) {
-  throw ExchangeError("El documento contiene texto que no es UTF-8 válido (byte " +
-                      std::to_string(offset) + " de su forma escrita).");
-}
-
-// The end of the run of ASCII bytes from `pos`, eight bytes at a time: the written document is
-// mostly ASCII and may be a hundred megabytes.
-std::size_t SkipAscii(std::string_view text, std::size_t pos) {
-  for (std::uint64_t word = 0; pos + 8 <= text.size(); pos += 8) {
-    std::memcpy(&word, text.data() + pos, 8);
-    if (word & 0x8080808080808080u) break;
-  }
-  while (pos < text.size() && static_cast<unsigned char>(text[pos]) < 0x80) ++pos;
-  return pos;
-}
-
-void CheckUtf8(std::string_view text) {
-  for (std::size_t pos = SkipAscii(text, 0); pos < text.size(); pos = SkipAscii(text, pos)) {
-    const std::size_t start = pos;
-    if (DecodeUtf8(text, pos) == kInvalidCodePoint) ThrowBadTreeText(start);
-  }
-}
-
-std::string ToUtf16(std::string_view text, bool big_endian) {
-  std::string out;
-  out.reserve(2 + text.size() * 2);
-  const auto put = [&](char32_t unit) {
-    const char high = static_cast<char>(unit >> 8);
-    const char low = static_cast<char>(unit & 0xFF);
-    out += big_endian ? high : low;
-    out += big_endian ? low : high;
-  };
-  put(0xFEFF);
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const std::size_t start = pos;
-    const char32_t code_point = DecodeUtf8(text, pos);
-    if (code_point == kInvalidCodePoint) ThrowBadTreeText(start);
-    if (code_point >= 0x10000) {
-      put(0xD800 + ((code_point - 0x10000) >> 10));
-      put(0xDC00 + ((code_point - 0x10000) & 0x3FF));
-    } else {
-      put(code_point);
-    }
-  }
-  return out;
-}
-
-// Rewrites pugixml's UTF-8 output where it cannot stand as it is: a carriage return in text, which
-// pugixml writes raw and a reader would turn into a line feed, becomes a character reference; so
-// does, in an 8-bit encoding, a character the encoding lacks. XML allows references only in text
-// and attribute values; elsewhere (names, comments, CDATA, processing instructions) such a
-// character cannot be written at all.
-std::string RewriteOutput(std::string_view text, XmlEncoding encoding) {
-  enum class Context { kText, kTag, kAttribute, kComment, kCData, kInstruction };
-  Context context = Context::kText;
-  char quote = 0;
-  std::string out;
-  out.reserve(text.size());
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const char c = text[pos];
-    if (static_cast<unsigned char>(c) < 0x80) {
-      const std::string_view rest = text.substr(pos);
-      std::size_t length = 1;
-      switch (context) {
-        case Context::kText:
-          if (c == '\r') {
-            out += "&#13;";
-            ++pos;
-            continue;
-          }
-          if (c != '<') break;
-          if (StartsWith(rest, "<!--")) {
-            context = Context::kComment, length = 4;
-          } else if (StartsWith(rest, "<![CDATA[")) {
-            context = Context::kCData, length = 9;
-          } else if (StartsWith(rest, "<?")) {
-            context = Context::kInstruction, length = 2;
-          } else {
-            context = Context::kTag;
-          }
-          break;
-        case Context::kTag:
-          if (c == '"' || c == '\'') context = Context::kAttribute, quote = c;
-          if (c == '>') context = Context::kText;
-          break;
-        case Context::kAttribute:
-          if (c == quote) context = Context::kTag;
-          break;
-        case Context::kComment:
-          if (StartsWith(rest, "-->")) context = Context::kText, length = 3;
-          break;
-        case Context::kCData:
-          if (StartsWith(rest, "]]>")) context = Context::kText, length = 3;
-          break;
-        case Context::kInstruction:
-          if (StartsWith(rest, "?>")) context = Context::kText, length = 2;
-          break;
-      }
-      out.append(rest.substr(0, length));
-      pos += length;
-      continue;
-    }
-    const std::size_t start = pos;
-    const char32_t code_point = DecodeUtf8(text, pos);
-    if (code_point == kInvalidCodePoint) ThrowBadTreeText(start);
-    int byte = -1;
-    switch (encoding) {
-      case XmlEncoding::kLatin1:
-        byte = code_point <= 0xFF ? static_cast<int>(code_point) : -1;
-        break;
-      case XmlEncoding::kWindows1252: byte = CodePointToCp1252(code_point); break;
-      default: out.append(text.substr(start, pos - start)); continue;
-    }
-    if (byte >= 0) {
-      out += static_cast<char>(byte);
-    } else if (context == Context::kText || context == Context::kAttribute) {
-      out += "&#" + std::to_string(static_cast<std::uint32_t>(code_point)) + ";";
-    } else {
-      throw ExchangeError(std::string("El carácter ") + HexCodePoint(code_point) +
-                          " no se puede escribir en " +
-                          (encoding == XmlEncoding::kLatin1 ? "ISO-8859-1" : "windows-1252") +
-                          " fuera de un texto o del valor de un atributo.");
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 // -----------------------------------------------------------------------------------------------
@@ -734,51 +652,56 @@ ExchangeDocument ExchangeDocument::Load(const std::filesystem::path& file) {
                         " MB; un archivo de intercambio de Aulexa no pasa de " +
                         std::to_string(kMaxBytes >> 20) + " MB.");
   }
-  std::string bytes;
-  try {
-    bytes = files::ReadWholeFile(file);
-  } catch (const files::FileError& error) {
-    throw ExchangeError(error.what());  // already names the file
-  }
-  return Parse(bytes, name);
+  return FromBytes(
+      [&] {
+        try {
+          return files::ReadWholeFile(file);
+        } catch (const files::FileError& error) {
+          throw ExchangeError(error.what());  // already names the file
+        }
+      },
+      name);
 }
 
 ExchangeDocument ExchangeDocument::Parse(std::string_view bytes, const std::string& name) {
-  const DecodedInput input = DecodeInput(bytes, name);
+  return FromBytes([&] { return std::string(bytes); }, name);
+}
+
+ExchangeDocument ExchangeDocument::FromBytes(const std::function<std::string()>& read,
+                                             const std::string& name) {
+  DecodedInput input = DecodeInput(read(), name);
   ExchangeDocument document;
   document.encoding_ = input.save_encoding;
-  const pugi::xml_parse_result result = document.xml_->load_buffer(
-      input.text.data(), input.text.size(), kParseOptions, pugi::encoding_utf8);
+  document.text_ = std::make_unique<std::string>(std::move(input.text));
+  std::string& text = *document.text_;
+  // References are checked before the parse changes the text; an error among them is reported
+  // only once the parse and the top level have passed, as it was when it was checked after them.
+  std::exception_ptr reference_error;
+  try {
+    CheckReferencesAndValues(text, name);
+  } catch (const ExchangeError&) {
+    reference_error = std::current_exception();
+  }
+  const pugi::xml_parse_result result = document.xml_->load_buffer_inplace(
+      text.data(), text.size(), kParseOptions, pugi::encoding_utf8);
+  TextAsRead as_read(read, name);
   if (!result) {
-    ThrowNotWellFormed(name, DescribeParseStatus(result.status), input.text,
+    ThrowNotWellFormed(name, DescribeParseStatus(result.status), as_read(),
                        static_cast<std::size_t>(std::max<std::ptrdiff_t>(result.offset, 0)));
   }
-  CheckTopLevel(*document.xml_, name, input.text);
-  CheckDepth(*document.xml_, name, input.text);
-  CheckReferencesAndValues(input.text, name);
-  CheckUniqueAttributes(*document.xml_, name, input.text);
+  CheckTopLevel(*document.xml_, name, as_read);
+  CheckDepth(*document.xml_, name, as_read);
+  if (reference_error) std::rethrow_exception(reference_error);
+  CheckUniqueAttributes(*document.xml_, name, as_read);
   return document;
 }
 
 std::string ExchangeDocument::Serialize() const {
-  std::string text;
-  StringWriter writer(text);
-  // No declaration of pugixml's own: the tree's declaration, if any, is the one written.
-  xml_->save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-  const bool has_carriage_return = text.find('\r') != std::string::npos;
-  switch (encoding_) {
-    case XmlEncoding::kUtf8:
-      if (has_carriage_return) return RewriteOutput(text, encoding_);
-      CheckUtf8(text);
-      return text;
-    case XmlEncoding::kUtf16LE:
-    case XmlEncoding::kUtf16BE:
-      if (has_carriage_return) text = RewriteOutput(text, XmlEncoding::kUtf8);
-      return ToUtf16(text, encoding_ == XmlEncoding::kUtf16BE);
-    case XmlEncoding::kLatin1:
-    case XmlEncoding::kWindows1252: return RewriteOutput(text, encoding_);
-  }
-  return text;
+  std::string text = detail::PrintRaw(*xml_);
+  std::string scratch;
+  const std::string_view bytes = detail::OutputEncoder(encoding_).Encode(text, scratch);
+  if (bytes.data() == text.data()) return text;
+  return scratch;
 }
 
 void ExchangeDocument::Save(const std::filesystem::path& file) const {
@@ -815,7 +738,8 @@ NodeList RecordFields(pugi::xml_node record) {
 
 std::string FieldText(const NodeList& fields, std::size_t position) {
   if (position >= fields.size()) return {};
-  return Utf8ToCp1252(TrimControl(Utf8Text(fields[position])));
+  std::string storage;
+  return Utf8ToCp1252(TrimControl(Utf8TextView(fields[position], storage)));
 }
 
 std::string RawFieldText(const NodeList& fields, std::size_t position) {
@@ -823,7 +747,10 @@ std::string RawFieldText(const NodeList& fields, std::size_t position) {
   return NodeText(fields[position]);
 }
 
-std::string NodeText(pugi::xml_node node) { return Utf8ToCp1252(Utf8Text(node)); }
+std::string NodeText(pugi::xml_node node) {
+  std::string storage;
+  return Utf8ToCp1252(Utf8TextView(node, storage));
+}
 
 std::string ToXmlText(std::string_view cp1252) { return Cp1252ToUtf8(cp1252); }
 

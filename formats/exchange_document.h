@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -77,6 +78,12 @@ class ExchangeDocument {
   std::string Serialize() const;
 
  private:
+  // `read` gives the file's bytes; a message about a file that does not parse reads them again.
+  static ExchangeDocument FromBytes(const std::function<std::string()>& read,
+                                    const std::string& name);
+
+  // The text the tree was parsed from, in place: its names and values point into it.
+  std::unique_ptr<std::string> text_;
   std::unique_ptr<pugi::xml_document> xml_ = std::make_unique<pugi::xml_document>();
   XmlEncoding encoding_ = XmlEncoding::kUtf8;
 };

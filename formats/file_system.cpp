@@ -122,6 +122,10 @@ constexpr Fault Checkpoint(Operation) { return {}; }
 
 #endif
 
+// Reads go through a small buffer into a string reserved to the file's size: the string's memory
+// is then written once, instead of being cleared first and filled after.
+constexpr std::size_t kReadChunk = std::size_t{1} << 16;
+
 #ifdef _WIN32
 
 // The two that the tests provoke read as on every other system; Windows words the rest itself.
@@ -344,7 +348,6 @@ LockedFile LockedFile::Open(const fs::path& file, LockMode mode) {
   return opened;
 }
 
-bool LockedFile::IsOpen() const { return handle_ != nullptr; }
 
 std::uint64_t LockedFile::Size() const {
   LARGE_INTEGER size{};
@@ -355,24 +358,24 @@ std::uint64_t LockedFile::Size() const {
 }
 
 std::string LockedFile::ReadAt(std::uint64_t offset, std::size_t count) const {
-  std::string bytes(count, '\0');
-  std::size_t done = 0;
-  while (done < count) {
+  std::string bytes;
+  bytes.reserve(count);
+  char buffer[kReadChunk];
+  while (bytes.size() < count) {
     OVERLAPPED at{};
-    const std::uint64_t position = offset + done;
+    const std::uint64_t position = offset + bytes.size();
     at.Offset = static_cast<DWORD>(position);
     at.OffsetHigh = static_cast<DWORD>(position >> 32);
-    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count - done, 1u << 30));
+    const DWORD chunk = static_cast<DWORD>(std::min(sizeof buffer, count - bytes.size()));
     DWORD read = 0;
-    if (!ReadFile(AsHandle(handle_), bytes.data() + done, chunk, &read, &at)) {
+    if (!ReadFile(AsHandle(handle_), buffer, chunk, &read, &at)) {
       const DWORD code = GetLastError();
       if (code == ERROR_HANDLE_EOF) break;
       Fail(FileError::Kind::kOther, path_, "No se puede leer el archivo", code);
     }
     if (read == 0) break;
-    done += read;
+    bytes.append(buffer, read);
   }
-  bytes.resize(done);
   return bytes;
 }
 
@@ -440,7 +443,6 @@ LockedFile LockedFile::Open(const fs::path& file, LockMode mode) {
   return opened;
 }
 
-bool LockedFile::IsOpen() const { return fd_ >= 0; }
 
 std::uint64_t LockedFile::Size() const {
   struct stat info {};
@@ -451,19 +453,19 @@ std::uint64_t LockedFile::Size() const {
 }
 
 std::string LockedFile::ReadAt(std::uint64_t offset, std::size_t count) const {
-  std::string bytes(count, '\0');
-  std::size_t done = 0;
-  while (done < count) {
-    const ssize_t read =
-        ::pread(fd_, bytes.data() + done, count - done, static_cast<off_t>(offset + done));
+  std::string bytes;
+  bytes.reserve(count);
+  char buffer[kReadChunk];
+  while (bytes.size() < count) {
+    const ssize_t read = ::pread(fd_, buffer, std::min(sizeof buffer, count - bytes.size()),
+                                 static_cast<off_t>(offset + bytes.size()));
     if (read < 0) {
       if (errno == EINTR) continue;
       Fail(FileError::Kind::kOther, path_, "No se puede leer el archivo", errno);
     }
     if (read == 0) break;
-    done += static_cast<std::size_t>(read);
+    bytes.append(buffer, static_cast<std::size_t>(read));
   }
-  bytes.resize(done);
   return bytes;
 }
 
@@ -504,8 +506,10 @@ std::string ReadWholeFile(const fs::path& file) {
     const DWORD code = GetLastError();
     Fail(KindOf(code), file, "No se puede leer el archivo", code);
   }
+  LARGE_INTEGER size{};
   std::string bytes;
-  char buffer[1 << 16];
+  if (GetFileSizeEx(handle, &size)) bytes.reserve(static_cast<std::size_t>(size.QuadPart));
+  char buffer[kReadChunk];
   for (;;) {
     DWORD read = 0;
     if (!ReadFile(handle, buffer, sizeof buffer, &read, nullptr)) {
@@ -524,8 +528,10 @@ std::string ReadWholeFile(const fs::path& file) {
     const int code = errno;
     Fail(KindOf(code), file, "No se puede leer el archivo", code);
   }
+  struct stat info {};
   std::string bytes;
-  char buffer[1 << 16];
+  if (::fstat(fd, &info) == 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
+  char buffer[kReadChunk];
   for (;;) {
     const ssize_t read = ::read(fd, buffer, sizeof buffer);
     if (read < 0) {
@@ -670,14 +676,14 @@ void AtomicFileWriter::WriteRaw(std::string_view bytes) {
 #endif
 }
 
-void AtomicFileWriter::Commit() {
+void AtomicFileWriter::Commit(Flush flush) {
   if (committed_) return;
   try {
 #ifdef _WIN32
     if (const Fault fault = Checkpoint(Operation::kFlush)) {
       Fail(FileError::Kind::kOther, target_, "No se puede guardar el archivo", FaultCode(fault));
     }
-    if (!FlushFileBuffers(AsHandle(handle_))) {
+    if (flush == Flush::kNow && !FlushFileBuffers(AsHandle(handle_))) {
       Fail(FileError::Kind::kOther, target_, "No se puede guardar el archivo", GetLastError());
     }
     CloseHandle(AsHandle(handle_));
@@ -691,7 +697,7 @@ void AtomicFileWriter::Commit() {
       Fail(KindOf(code), target_, "No se puede reemplazar el archivo", code);
     }
 #else
-    SyncFile(fd_, target_);
+    if (flush == Flush::kNow) SyncFile(fd_, target_);
     const int fd = std::exchange(fd_, -1);
     if (::close(fd) < 0 && errno != EINTR) {
       Fail(FileError::Kind::kOther, target_, "No se puede guardar el archivo", errno);
@@ -708,13 +714,41 @@ void AtomicFileWriter::Commit() {
     throw;
   }
   committed_ = true;
-  FlushDirectory(target_.parent_path());
+  if (flush == Flush::kNow) FlushDirectory(target_.parent_path());
 }
 
-void WriteFileAtomically(const fs::path& target, std::string_view bytes) {
+void WriteFileAtomically(const fs::path& target, std::string_view bytes, Flush flush) {
   AtomicFileWriter writer(target);
   writer.Write(bytes);
-  writer.Commit();
+  writer.Commit(flush);
+}
+
+void FlushFile(const fs::path& file) {
+#ifdef _WIN32
+  HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD code = GetLastError();
+    Fail(KindOf(code), file, "No se puede guardar el archivo", code);
+  }
+  const bool flushed = FlushFileBuffers(handle);
+  const DWORD code = GetLastError();
+  CloseHandle(handle);
+  if (!flushed) Fail(FileError::Kind::kOther, file, "No se puede guardar el archivo", code);
+#else
+  const int fd = OpenRetrying(file, O_RDONLY);
+  if (fd < 0) {
+    const int code = errno;
+    Fail(KindOf(code), file, "No se puede guardar el archivo", code);
+  }
+  try {
+    SyncFile(fd, file);
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  ::close(fd);
+#endif
 }
 
 void Rename(const fs::path& from, const fs::path& to) {

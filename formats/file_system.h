@@ -54,7 +54,11 @@ class LockedFile {
   // FileError: kNotFound, kInUse when another open forbids the mode, kOther otherwise.
   static LockedFile Open(const std::filesystem::path& file, LockMode mode);
 
-  bool IsOpen() const;
+#ifdef _WIN32
+  bool IsOpen() const { return handle_ != nullptr; }
+#else
+  bool IsOpen() const { return fd_ >= 0; }
+#endif
   bool Writable() const { return writable_; }
   LockMode Mode() const { return mode_; }
   const std::filesystem::path& Path() const { return path_; }
@@ -85,10 +89,17 @@ class LockedFile {
 // The whole file, read without a lock. Throws FileError naming the file.
 std::string ReadWholeFile(const std::filesystem::path& file);
 
+// When a write reaches the disk: at once, or later, by FlushFile and FlushDirectory, together
+// with other files that are moved into place as one set.
+enum class Flush { kNow, kLater };
+
+// Writes a file's data through to the disk.
+void FlushFile(const std::filesystem::path& file);
+
 // Writes a new version of a file safely: the bytes go to a temporary file beside the target;
-// Commit flushes it to the disk, renames it over the target and flushes the directory. Until
-// Commit succeeds the target is untouched; a writer destroyed without Commit removes its
-// temporary file. Failures throw FileError naming the target.
+// Commit flushes it to the disk, renames it over the target and flushes the directory (with
+// Flush::kLater, only renames it). Until Commit succeeds the target is untouched; a writer
+// destroyed without Commit removes its temporary file. Failures throw FileError naming the target.
 class AtomicFileWriter {
  public:
   explicit AtomicFileWriter(std::filesystem::path target);
@@ -97,7 +108,7 @@ class AtomicFileWriter {
   AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
   void Write(std::string_view bytes);
-  void Commit();
+  void Commit(Flush flush = Flush::kNow);
   const std::filesystem::path& TemporaryPath() const { return temporary_; }
 
  private:
@@ -115,7 +126,8 @@ class AtomicFileWriter {
 };
 
 // Replaces (or creates) `target` with `bytes` through an AtomicFileWriter.
-void WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes);
+void WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
+                         Flush flush = Flush::kNow);
 
 // Flushes a directory's entries (a rename or a new file) to the disk; nothing on Windows.
 void FlushDirectory(const std::filesystem::path& directory);

@@ -110,6 +110,11 @@ std::string Utf8ToCp1252(std::string_view text) {
   out.reserve(text.size());
   std::size_t pos = 0;
   while (pos < text.size()) {
+    // ASCII is the same in both: a run of it is copied whole.
+    const std::size_t run = pos;
+    while (pos < text.size() && static_cast<unsigned char>(text[pos]) < 0x80) ++pos;
+    out.append(text.substr(run, pos - run));
+    if (pos == text.size()) break;
     const char32_t code_point = DecodeUtf8(text, pos);
     const int byte = code_point == kInvalidCodePoint ? -1 : CodePointToCp1252(code_point);
     out += byte < 0 ? '?' : static_cast<char>(byte);

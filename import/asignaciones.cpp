@@ -19,6 +19,24 @@ namespace {
 constexpr int kLoadMinutes = 240;
 constexpr int kLoadHours = (kLoadMinutes + 59) / 60;
 
+struct AsigtFields {
+  explicit AsigtFields(const dbase::Table& table)
+      : casig(table.FieldIndex("CASIG")),
+        cgrup(table.FieldIndex("CGRUP")),
+        caula(table.FieldIndex("CAULA")),
+        turno(table.FieldIndex("TURNO")),
+        nivel(table.FieldIndex("NIVEL")),
+        curso(table.FieldIndex("CURSO")),
+        grupo(table.FieldIndex("GRUPO")),
+        horas(table.FieldIndex("HORAS")),
+        sesiones(table.FieldIndex("SESIONES")),
+        clave(table.FieldIndex("CLAVE")),
+        clavecurso(table.FieldIndex("CLAVECURSO")),
+        ctarea(table.FieldIndex("CTAREA")) {}
+  std::size_t casig, cgrup, caula, turno, nivel, curso, grupo, horas, sesiones, clave, clavecurso,
+      ctarea;
+};
+
 struct UnitRow {
   std::string abrev;
   std::string nivel;
@@ -71,18 +89,21 @@ void TransformarAsignaciones(ImportContext& context) {
   const std::filesystem::path& directory = context.tables_directory;
   dbase::DeleteIfExists(directory / "ASIGT.DBF");
   dbase::DeleteIfExists(directory / "ASIGT.MDX");
-  dbase::CreateTable(directory, "ASIGT", tables::Asigt());
-  dbase::Table assignments(directory, "ASIGT.DBF");
+  CreateStagedTable(context, "ASIGT", tables::Asigt());
+  dbase::Table assignments = StagedTable(context, "ASIGT.DBF");
   assignments.Open(dbase::OpenMode::kShared);
-  dbase::Table units(directory, std::string(tables::kGrupos.file), std::string(tables::kGrupos.name));
+  dbase::Table units =
+      StagedTable(context, std::string(tables::kGrupos.file), std::string(tables::kGrupos.name));
   units.Open(dbase::OpenMode::kExclusive);
-  dbase::Table subjects(directory, std::string(tables::kNomAsg.file),
-                        std::string(tables::kNomAsg.name));
+  dbase::Table subjects =
+      StagedTable(context, std::string(tables::kNomAsg.file), std::string(tables::kNomAsg.name));
   subjects.Open(dbase::OpenMode::kExclusive);
 
   const auto units_by_course = UnitsByCourse(units);
   const auto codes_by_name = SubjectCodesByName(context, subjects);
   const std::string sesiones(kLoadHours, '1');
+  // The fields by position: a large school has many thousand assignments.
+  const AsigtFields field(assignments);
 
   for (const pugi::xml_node record : SectionRecords(context.document, sections::kMaterias)) {
     const NodeList fields = RecordFields(record);
@@ -90,21 +111,24 @@ void TransformarAsignaciones(ImportContext& context) {
     const std::string course_key = FieldText(fields, 0);
     const std::string subject_key = FieldText(fields, 1);
     const std::string name = FieldText(fields, 2);
-    const std::string subject = "la materia " + Quoted(name) + " (clave " + Quoted(subject_key) +
-                                ", curso " + Quoted(course_key) + ")";
+    const auto subject = [&] {
+      return "la materia " + Quoted(name) + " (clave " + Quoted(subject_key) + ", curso " +
+             Quoted(course_key) + ")";
+    };
 
     const auto code = codes_by_name.find(CaseKey(name));
     if (code == codes_by_name.end()) {
-      WarnOnce(context, "ASIGT: " + subject + " no tiene asignaciones: su nombre no está en ASIGNOMT.");
+      WarnOnce(context,
+               "ASIGT: " + subject() + " no tiene asignaciones: su nombre no está en ASIGNOMT.");
       continue;
     }
     if (code->second.empty()) {
-      WarnOnce(context, "ASIGT: " + subject + " no tiene asignaciones: su código está vacío.");
+      WarnOnce(context, "ASIGT: " + subject() + " no tiene asignaciones: su código está vacío.");
       continue;
     }
     const auto course_units = units_by_course.find(course_key);
     if (course_units == units_by_course.end()) {
-      WarnOnce(context, "ASIGT: " + subject +
+      WarnOnce(context, "ASIGT: " + subject() +
                             " no tiene asignaciones: ninguna unidad de GRUPOST es de su curso.");
       continue;
     }
@@ -113,18 +137,18 @@ void TransformarAsignaciones(ImportContext& context) {
 
     for (const UnitRow& unit : course_units->second) {
       assignments.Append();
-      assignments.SetText("CASIG", code->second);
-      assignments.SetText("CGRUP", unit.abrev);
-      assignments.SetText("CAULA", "");
-      assignments.SetText("TURNO", "");
-      assignments.SetText("NIVEL", unit.nivel);
-      assignments.SetText("CURSO", unit.curso);
-      assignments.SetText("GRUPO", unit.grupo);
-      assignments.SetFloat("HORAS", kLoadHours);
-      assignments.SetText("SESIONES", sesiones);
-      assignments.SetText("CLAVE", subject_key);
-      assignments.SetText("CLAVECURSO", course_key);
-      assignments.SetText("CTAREA", "1");
+      assignments.SetTextAt(field.casig, code->second);
+      assignments.SetTextAt(field.cgrup, unit.abrev);
+      assignments.SetTextAt(field.caula, "");
+      assignments.SetTextAt(field.turno, "");
+      assignments.SetTextAt(field.nivel, unit.nivel);
+      assignments.SetTextAt(field.curso, unit.curso);
+      assignments.SetTextAt(field.grupo, unit.grupo);
+      assignments.SetFloatAt(field.horas, kLoadHours);
+      assignments.SetTextAt(field.sesiones, sesiones);
+      assignments.SetTextAt(field.clave, subject_key);
+      assignments.SetTextAt(field.clavecurso, course_key);
+      assignments.SetTextAt(field.ctarea, "1");
       assignments.Post();
     }
   }

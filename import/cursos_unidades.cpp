@@ -43,12 +43,13 @@ void TransformarCursosUnidades(ImportContext& context) {
   dbase::DeleteIfExists(directory / "CURSOST.DBF");
   dbase::DeleteIfExists(directory / "CURSOST.MDX");
   std::vector<std::string> issued;
+  IssuedCodes unique(issued);
   StoredCodes stored_codes;
-  dbase::CreateTable(directory, "CURSOST", tables::Cursost());
-  dbase::CreateTable(directory, "GRUPOST", tables::Grupost());
+  CreateStagedTable(context, "CURSOST", tables::Cursost());
+  CreateStagedTable(context, "GRUPOST", tables::Grupost());
 
   const NodeList course_records = SectionRecords(context.document, sections::kCursos);
-  dbase::Table courses(directory, "CURSOST.DBF");
+  dbase::Table courses = StagedTable(context, "CURSOST.DBF");
   courses.Open(dbase::OpenMode::kShared);
   dbase::Table levels(context.nivelex.parent_path(), context.nivelex.filename().string(),
                       std::string(tables::kNivelex.name));
@@ -83,7 +84,7 @@ void TransformarCursosUnidades(ImportContext& context) {
 
   const std::unordered_map<std::string, CourseRow> courses_by_key = CoursesByKey(courses);
   const NodeList unit_records = SectionRecords(context.document, sections::kUnidades);
-  dbase::Table units(directory, "GRUPOST.DBF");
+  dbase::Table units = StagedTable(context, "GRUPOST.DBF");
   units.Open(dbase::OpenMode::kShared);
 
   struct Unit {
@@ -97,7 +98,7 @@ void TransformarCursosUnidades(ImportContext& context) {
     const std::string name = FieldText(fields, 1);
     const std::string base(TrimControl(Left(name, 4)));
     unit_rows.push_back(
-        {FieldText(fields, 0), name, FieldText(fields, 2), UniqueAbbreviation(base, 3, issued)});
+        {FieldText(fields, 0), name, FieldText(fields, 2), unique.Issue(base, 3)});
     stored_codes.Plan(unit_rows.back().code);
   }
 
@@ -112,7 +113,8 @@ void TransformarCursosUnidades(ImportContext& context) {
     }
     const std::string grupo = name.empty() ? std::string() : name.substr(name.size() - 1);
     const std::string abrev = stored_codes.Claim(code);
-    WarnIfCodeChanged(context, "GRUPOST", "ABREV", "la unidad " + Quoted(name), code, abrev);
+    WarnIfCodeChanged(
+        context, "GRUPOST", "ABREV", [&] { return "la unidad " + Quoted(name); }, code, abrev);
     WarnIfCut(context, "GRUPOST", tables::Grupost(), "CLAVE", key);
     WarnIfCut(context, "GRUPOST", tables::Grupost(), "CLAVECURSO", course_key);
     const std::string descrip = !course.estud.empty()

@@ -23,9 +23,10 @@ void TransformarEmpleados(ImportContext& context) {
   dbase::DeleteIfExists(directory / "PROFT.DBF");
   dbase::DeleteIfExists(directory / "PROFT.MDX");
   std::vector<std::string> issued;
+  IssuedCodes unique(issued);
   StoredCodes stored_codes;
-  dbase::CreateTable(directory, "PROFT", tables::Proft());
-  dbase::Table table(directory, "PROFT.DBF");
+  CreateStagedTable(context, "PROFT", tables::Proft());
+  dbase::Table table = StagedTable(context, "PROFT.DBF");
   table.Open(dbase::OpenMode::kShared);
 
   struct Teacher {
@@ -43,17 +44,19 @@ void TransformarEmpleados(ImportContext& context) {
     teachers.push_back(
         {FieldText(fields, 0), FieldText(fields, 1), FieldText(fields, 2),
          FieldText(fields, 3) + " " + FieldText(fields, 4) + ", " + FieldText(fields, 5),
-         UniqueAbbreviation(initials, 3, issued)});
+         unique.Issue(initials, 3)});
     stored_codes.Plan(teachers.back().code);
   }
 
   for (const Teacher& teacher : teachers) {
     const std::string abrev = stored_codes.Claim(teacher.code);
-    const std::string who = "el profesor " + Quoted(teacher.nombre) + " (X_EMPLEADO " +
-                            Quoted(teacher.x_empleado) + ")";
+    const auto who = [&] {
+      return "el profesor " + Quoted(teacher.nombre) + " (X_EMPLEADO " +
+             Quoted(teacher.x_empleado) + ")";
+    };
     WarnIfCodeChanged(context, "PROFT", "ABREV", who, teacher.code, abrev);
     if (abrev.empty()) {
-      WarnOnce(context, "PROFT.ABREV: " + who +
+      WarnOnce(context, "PROFT.ABREV: " + who() +
                             " queda sin código: no hay iniciales de las que sacarlo.");
     }
     WarnIfCut(context, "PROFT", tables::Proft(), "X_EMPLEADO", teacher.x_empleado);
@@ -75,9 +78,10 @@ void TransformarDependencias(ImportContext& context) {
   dbase::DeleteIfExists(directory / "AULAT.DBF");
   dbase::DeleteIfExists(directory / "AULAT.MDX");
   std::vector<std::string> issued;
+  IssuedCodes unique(issued);
   StoredCodes stored_codes;
-  dbase::CreateTable(directory, "AULAT", tables::Aulat());
-  dbase::Table table(directory, "AULAT.DBF");
+  CreateStagedTable(context, "AULAT", tables::Aulat());
+  dbase::Table table = StagedTable(context, "AULAT.DBF");
   table.Open(dbase::OpenMode::kShared);
 
   struct Room {
@@ -91,14 +95,15 @@ void TransformarDependencias(ImportContext& context) {
     const std::string code = FieldText(fields, 0);
     const std::string name = FieldText(fields, 1);
     const std::string base = code.empty() ? Left(name, 4) : code;
-    rooms.push_back({code, name, UniqueAbbreviation(base, 2, issued)});
+    rooms.push_back({code, name, unique.Issue(base, 2)});
     stored_codes.Plan(rooms.back().abbreviation);
   }
 
   for (const Room& room : rooms) {
     const std::string abrev = stored_codes.Claim(room.abbreviation);
-    WarnIfCodeChanged(context, "AULAT", "ABREV", "el aula " + Quoted(room.name), room.abbreviation,
-                      abrev);
+    WarnIfCodeChanged(
+        context, "AULAT", "ABREV", [&] { return "el aula " + Quoted(room.name); },
+        room.abbreviation, abrev);
     WarnIfCut(context, "AULAT", tables::Aulat(), "DEPCENTRO", room.code);
 
     table.Append();

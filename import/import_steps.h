@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "formats/exchange_document.h"
@@ -21,12 +22,13 @@ struct ImportContext {
         nivelex(std::move(nivelex)),
         exchange_file(std::move(exchange_file)),
         host(host),
-        report(report) {}
+        report(report),
+        warned_(report.warnings.begin(), report.warnings.end()) {}
 
   const ExchangeDocument& document;
   std::filesystem::path tables_directory;  // where the steps create their tables
   std::filesystem::path nivelex;           // the level table file
-  std::filesystem::path exchange_file;     // the template choice loads its own copy from here
+  std::filesystem::path exchange_file;     // the file `document` was loaded from
   RunHost& host;
   ImportReport& report;
 
@@ -38,7 +40,14 @@ struct ImportContext {
   // The chosen school-day template's code (`SelectedJornada`), Windows-1252.
   std::string selected_jornada;
 
-  void Warn(std::string utf8_line) { report.warnings.push_back(std::move(utf8_line)); }
+  void Warn(std::string utf8_line) {
+    warned_.insert(utf8_line);
+    report.warnings.push_back(std::move(utf8_line));
+  }
+  bool HasWarned(const std::string& utf8_line) const { return warned_.count(utf8_line) != 0; }
+
+ private:
+  std::unordered_set<std::string> warned_;  // the report's warnings, searched by their text
 };
 
 void TransformarMaterias(ImportContext& context);

@@ -21,7 +21,7 @@ namespace {
 std::optional<std::string> ChooseJornada(ImportContext& context) {
   const NodeList records = SectionRecords(context.document, sections::kJornadas);
   if (records.size() >= 2) {
-    const TemplateChoice choice(context.exchange_file);
+    const TemplateChoice choice(context.document);
     return TemplateChoice::Result(context.host.ChooseTemplate(choice));
   }
   // No template at all: an empty code would take every slot that lacks one. A template record
@@ -36,7 +36,7 @@ std::optional<std::string> ChooseJornada(ImportContext& context) {
 // slot's record number r. Returns the slot keys of the template by start minute.
 std::map<std::int32_t, std::vector<std::string>> WriteSlotsByRecord(ImportContext& context) {
   std::map<std::int32_t, std::vector<std::string>> keys_by_start;
-  dbase::Table scratch(context.tables_directory, "DIASHORAST2.DBF");
+  dbase::Table scratch = StagedTable(context, "DIASHORAST2.DBF");
   scratch.Open(dbase::OpenMode::kShared);
   int r = 1;
   for (const pugi::xml_node record : SectionRecords(context.document, sections::kTramos)) {
@@ -78,11 +78,11 @@ std::map<std::int32_t, std::vector<std::string>> WriteSlotsByRecord(ImportContex
 // Second pass: the scratch rows in ascending start minute become DIASHORAST rows, the slot
 // number s counting the distinct start minutes from 1.
 void NumberSlotsByStart(ImportContext& context) {
-  dbase::Table scratch(context.tables_directory, "DIASHORAST2.DBF");
+  dbase::Table scratch = StagedTable(context, "DIASHORAST2.DBF");
   scratch.Open(dbase::OpenMode::kShared);
   scratch.SetIndexOrder("ORDEN");
   scratch.First();
-  dbase::Table slots(context.tables_directory, "DIASHORAST.DBF");
+  dbase::Table slots = StagedTable(context, "DIASHORAST.DBF");
   slots.Open(dbase::OpenMode::kShared);
   std::int32_t p = scratch.Eof() ? 0 : scratch.AsInteger("ORDEN");
   int s = 1;
@@ -111,7 +111,7 @@ void NumberSlotsByStart(ImportContext& context) {
 // The period: a PERIODOS row for every template record that carries the chosen code. Returns
 // the number of rows.
 int WritePeriod(ImportContext& context) {
-  dbase::Table periods(context.tables_directory, "PERIODOS.DBF");
+  dbase::Table periods = StagedTable(context, "PERIODOS.DBF");
   periods.Open(dbase::OpenMode::kShared);
   int rows = 0;
   for (const pugi::xml_node record : SectionRecords(context.document, sections::kJornadas)) {
@@ -148,10 +148,9 @@ std::string MinutesToClock(int minutes) {
 }
 
 void TransformarJornadas(ImportContext& context) {
-  const std::filesystem::path& directory = context.tables_directory;
-  dbase::CreateTable(directory, "DIASHORAST", tables::Diashorast());
-  dbase::CreateTable(directory, "DIASHORAST2", tables::Diashorast2(), {tables::kOrdenIndex});
-  dbase::CreateTable(directory, "PERIODOS", tables::Periodos());
+  CreateStagedTable(context, "DIASHORAST", tables::Diashorast());
+  CreateStagedTable(context, "DIASHORAST2", tables::Diashorast2(), {tables::kOrdenIndex});
+  CreateStagedTable(context, "PERIODOS", tables::Periodos());
 
   const std::optional<std::string> chosen = ChooseJornada(context);
   context.selected_jornada = chosen.value_or("");

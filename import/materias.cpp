@@ -36,13 +36,14 @@ void TransformarMaterias(ImportContext& context) {
   const std::filesystem::path& directory = context.tables_directory;
   dbase::DeleteIfExists(directory / "ASIGNOMT.DBF");
   dbase::DeleteIfExists(directory / "ASIGNOMT.MDX");
-  dbase::CreateTable(directory, "ASIGNOMT", tables::Asignomt());
-  dbase::Table table(directory, "ASIGNOMT.DBF");
+  CreateStagedTable(context, "ASIGNOMT", tables::Asignomt());
+  dbase::Table table = StagedTable(context, "ASIGNOMT.DBF");
   table.Open(dbase::OpenMode::kShared);
 
   // NombresVistos searched by key: a key is present exactly when an entry equals the name.
   std::unordered_set<std::string> seen;
   for (const std::string& name : context.nombres_vistos) seen.insert(CaseKey(name));
+  IssuedCodes codigos_usados(context.codigos_usados);
 
   struct Subject {
     std::string name;
@@ -57,7 +58,7 @@ void TransformarMaterias(ImportContext& context) {
     if (!seen.insert(CaseKey(name)).second) continue;
     context.nombres_vistos.push_back(UpperAsciiOnly(name));
 
-    const std::string r = UniqueAbbreviation(base, 3, context.codigos_usados);
+    const std::string r = codigos_usados.Issue(base, 3);
     subjects.push_back({name, r.size() <= 4 ? r : r.substr(0, 2) + r.substr(r.size() - 2)});
   }
 
@@ -69,8 +70,9 @@ void TransformarMaterias(ImportContext& context) {
 
   for (const Subject& subject : subjects) {
     const std::string cod = stored_codes.Claim(subject.code);
-    WarnIfCodeChanged(context, "ASIGNOMT", "COD", "la materia " + Quoted(subject.name),
-                      subject.code, cod);
+    WarnIfCodeChanged(
+        context, "ASIGNOMT", "COD", [&] { return "la materia " + Quoted(subject.name); },
+        subject.code, cod);
 
     table.Append();
     table.SetText("COD", cod);
@@ -83,7 +85,7 @@ void TransformarMaterias(ImportContext& context) {
 }
 
 void TransformarActividades(ImportContext& context) {
-  dbase::Table table(context.tables_directory, "ASIGNOMT.DBF");
+  dbase::Table table = StagedTable(context, "ASIGNOMT.DBF");
   table.Open(dbase::OpenMode::kShared);
 
   // Activity codes must differ from the subjects' codes too, so that a lesson's code names one row.
@@ -94,7 +96,8 @@ void TransformarActividades(ImportContext& context) {
 
   for (const auto& [key, name] : activities) {
     const std::string cod = stored_codes.Claim(key);
-    WarnIfCodeChanged(context, "ASIGNOMT", "COD", "la actividad " + Quoted(key), key, cod);
+    WarnIfCodeChanged(
+        context, "ASIGNOMT", "COD", [&] { return "la actividad " + Quoted(key); }, key, cod);
     WarnIfCut(context, "ASIGNOMT", tables::Asignomt(), "CODTAREA", key);
 
     table.Append();

@@ -1,12 +1,24 @@
 #include "import/step_support.h"
 
-#include <algorithm>
 #include <stdexcept>
 
 #include "formats/text_encoding.h"
 #include "import/unique_abbreviation.h"
 
 namespace tha {
+
+void CreateStagedTable(const ImportContext& context, std::string_view name,
+                       const std::vector<dbase::FieldSpec>& fields,
+                       const std::vector<dbase::IndexSpec>& indexes) {
+  dbase::CreateTable(context.tables_directory, name, fields, indexes, dbase::Level::kDbase3,
+                     files::Flush::kLater);
+}
+
+dbase::Table StagedTable(const ImportContext& context, std::string file_name,
+                         std::string component) {
+  return dbase::Table(context.tables_directory, std::move(file_name), std::move(component),
+                      files::Flush::kLater);
+}
 
 std::string AsStoredIn(std::string_view text, std::size_t width) {
   text = text.substr(0, width);
@@ -24,10 +36,7 @@ std::size_t FieldWidth(const std::vector<dbase::FieldSpec>& fields, std::string_
 std::string Quoted(std::string_view cp1252) { return "'" + Cp1252ToUtf8(cp1252) + "'"; }
 
 void WarnOnce(ImportContext& context, std::string utf8_line) {
-  const auto& warnings = context.report.warnings;
-  if (std::find(warnings.begin(), warnings.end(), utf8_line) == warnings.end()) {
-    context.Warn(std::move(utf8_line));
-  }
+  if (!context.HasWarned(utf8_line)) context.Warn(std::move(utf8_line));
 }
 
 void WarnIfCut(ImportContext& context, std::string_view table,
@@ -41,9 +50,10 @@ void WarnIfCut(ImportContext& context, std::string_view table,
 }
 
 void WarnIfCodeChanged(ImportContext& context, std::string_view table, std::string_view field,
-                       const std::string& what, std::string_view code, std::string_view stored) {
+                       const std::function<std::string()>& what, std::string_view code,
+                       std::string_view stored) {
   if (AsStoredIn(code, StoredCodes::kWidth) == AsStoredIn(stored, StoredCodes::kWidth)) return;
-  WarnOnce(context, std::string(table) + "." + std::string(field) + ": " + what +
+  WarnOnce(context, std::string(table) + "." + std::string(field) + ": " + what() +
                         " recibe el código " + Quoted(stored) + " en lugar de " + Quoted(code) +
                         ", que guardado en " + std::to_string(StoredCodes::kWidth) +
                         " caracteres repetiría otro código de la tabla.");

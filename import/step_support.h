@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,14 @@
 #include "import/import_steps.h"
 
 namespace tha {
+
+// The steps' tables lie in the run's staging folder. What the steps write there reaches the disk
+// when the run moves the whole set into place (ReplaceTableSet), not table by table.
+void CreateStagedTable(const ImportContext& context, std::string_view name,
+                       const std::vector<dbase::FieldSpec>& fields,
+                       const std::vector<dbase::IndexSpec>& indexes = {});
+dbase::Table StagedTable(const ImportContext& context, std::string file_name,
+                         std::string component = {});
 
 // A record is read when it has two or more `dato` children.
 inline bool PassesRecordTest(const NodeList& fields) { return fields.size() >= 2; }
@@ -40,8 +49,9 @@ void WarnIfCut(ImportContext& context, std::string_view table,
                std::string_view value);
 
 // Warns when a code had to change because the field would have stored it like an earlier one.
-// `what` names the row for a person (UTF-8).
+// `what` names the row for a person (UTF-8); it is only asked for when there is a warning.
 void WarnIfCodeChanged(ImportContext& context, std::string_view table, std::string_view field,
-                       const std::string& what, std::string_view code, std::string_view stored);
+                       const std::function<std::string()>& what, std::string_view code,
+                       std::string_view stored);
 
 }  // namespace tha

@@ -91,6 +91,14 @@ void ReplaceTableSet(const fs::path& working_directory, const fs::path& staging,
                      const TableSet& set) {
   const std::vector<fs::path> old_files = OldFiles(working_directory, set);
   CheckNotInUse(old_files, set);
+  // The staged tables were written without flushing: they reach the disk here, before any of
+  // them takes an old table's place.
+  for (const std::string& table : set.tables) {
+    for (const char* extension : kExtensions) {
+      const fs::path staged = staging / (UpperAscii(table) + extension);
+      if (fs::is_regular_file(staged)) files::FlushFile(staged);
+    }
+  }
 
   journal::Replacement replacement;
   replacement.staging = staging;

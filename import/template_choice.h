@@ -14,6 +14,10 @@ namespace tha {
 
 class TemplateChoice {
  public:
+  // Reads the templates and slots of a loaded document: the import passes its own, so that a
+  // large file is not parsed a second time.
+  explicit TemplateChoice(const ExchangeDocument& document);
+
   // Loads its own copy of the exchange file; a file that is missing or does not parse gives an
   // empty choice (no codes, labels "-", no slots).
   explicit TemplateChoice(const std::filesystem::path& exchange_file);
@@ -38,8 +42,14 @@ class TemplateChoice {
   static std::string Result(const std::string& text);
 
  private:
-  ExchangeDocument document_;
+  struct Slot {
+    std::string text;
+    std::string code;
+  };
+
   std::vector<std::string> codes_;
+  std::vector<Labels> labels_;  // beside codes_, record by record
+  std::optional<std::vector<Slot>> slots_;
 };
 
 }  // namespace tha

@@ -14,19 +14,28 @@ std::string CaseKey(std::string_view text) {
 
 std::string UniqueAbbreviation(std::string_view base, std::size_t prefix_length,
                                std::vector<std::string>& issued) {
-  // The list's keys, so that each candidate is one look-up instead of a walk of the list.
-  std::unordered_set<std::string> issued_keys;
-  for (const std::string& code : issued) issued_keys.insert(CaseKey(code));
+  return IssuedCodes(issued).Issue(base, prefix_length);
+}
 
+IssuedCodes::IssuedCodes(std::vector<std::string>& list) : list_(list) {
+  for (const std::string& code : list_) keys_.insert(CaseKey(code));
+}
+
+std::string IssuedCodes::Issue(std::string_view base, std::size_t prefix_length) {
   std::string result(base);
-  if (issued_keys.count(CaseKey(result)) != 0) {
+  std::string key = CaseKey(result);
+  if (keys_.count(key) != 0) {
     const std::string prefix(base.substr(0, prefix_length));
-    for (unsigned long long n = 1;; ++n) {
-      result = prefix + std::to_string(n);
-      if (issued_keys.count(CaseKey(result)) == 0) break;
+    const std::string prefix_key = CaseKey(prefix);
+    unsigned long long& n = next_suffix_.try_emplace(prefix_key, 1).first->second;
+    for (;; ++n) {
+      key = prefix_key + std::to_string(n);
+      if (keys_.count(key) == 0) break;
     }
+    result = prefix + std::to_string(n++);
   }
-  issued.push_back(result);
+  keys_.insert(std::move(key));
+  list_.push_back(result);
   return result;
 }
 
@@ -58,17 +67,16 @@ std::string StoredCodes::Claim(std::string_view code) {
     Reserve(stored);
     return stored;
   }
-  // The suffix grows by a digit where the prefix loses a character, so every candidate fits.
-  int digits = 1;
-  for (int n = 1, next_width = 10; n <= 9999; ++n) {
-    if (n == next_width) {
-      ++digits;
-      next_width *= 10;
-    }
+  int& n = next_suffix_.try_emplace(CaseKey(std::string_view(stored).substr(0, kWidth - 1)), 1)
+               .first->second;
+  for (; n <= 9999; ++n) {
+    // The suffix grows by a digit where the prefix loses a character, so every candidate fits.
+    const std::size_t digits = n < 10 ? 1 : n < 100 ? 2 : n < 1000 ? 3 : 4;
     std::string candidate(std::string_view(stored).substr(0, kWidth - digits));
     candidate += std::to_string(n);
     if (!Taken(candidate) && planned_.count(CaseKey(candidate)) == 0) {
       Reserve(candidate);
+      ++n;
       return candidate;
     }
   }

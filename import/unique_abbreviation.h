@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -15,6 +16,22 @@ namespace tha {
 // The result is appended to `issued`.
 std::string UniqueAbbreviation(std::string_view base, std::size_t prefix_length,
                                std::vector<std::string>& issued);
+
+// The same rule for a step that issues many codes into one list: the list is searched by key, and
+// each prefix's count goes on from the first candidate that may still be free. Only Issue may
+// add to the list while this object lives.
+class IssuedCodes {
+ public:
+  explicit IssuedCodes(std::vector<std::string>& list);
+  std::string Issue(std::string_view base, std::size_t prefix_length);
+
+ private:
+  std::vector<std::string>& list_;
+  std::unordered_set<std::string> keys_;  // CaseKey of every entry
+  // CaseKey of a prefix -> the first suffix not known to be taken. Entries are never removed, so
+  // every candidate below it stays taken and the first free one is never skipped.
+  std::unordered_map<std::string, unsigned long long> next_suffix_;
+};
 
 // The key under which texts that are equal without regard to letter case (Windows-1252 letters:
 // Á and á, Ñ and ñ) meet: equal keys exactly when EqualIgnoringCase holds.
@@ -44,6 +61,10 @@ class StoredCodes {
   bool Taken(std::string_view stored_code) const;
   std::unordered_set<std::string> taken_;    // CaseKey of each stored text, trailing blanks removed
   std::unordered_set<std::string> planned_;  // the same for the planned codes
+  // CaseKey of a code's first 3 characters, which fix all its candidates -> the first suffix not
+  // known to be stored or planned; both sets only grow, so the first free candidate is never
+  // skipped.
+  std::unordered_map<std::string, int> next_suffix_;
 };
 
 }  // namespace tha

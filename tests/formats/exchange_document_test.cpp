@@ -263,6 +263,29 @@ TEST(Refused, EachBadFileGivesItsOwnMessageNamingTheFile) {
   }
 }
 
+// A file with more than one fault is refused for the first of: markup, the top level, a
+// reference, a repeated attribute; positions count the characters as the file has them, before
+// references and line ends are replaced.
+TEST(Refused, TheFirstFaultIsNamedAtItsPlaceInTheFile) {
+  const std::string no_xml = "El archivo 'centro.xml' no es un XML bien formado: ";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"<SERVICIO><B>&foo;</B></SERVICI>",
+       no_xml + "una etiqueta de cierre no corresponde a la de apertura, o falta (línea 1, "
+                "columna 25)."},
+      {"<SERVICIO>&foo;</SERVICIO><X/>",
+       no_xml + "tiene más de un elemento raíz (línea 1, columna 28)."},
+      {"<SERVICIO a=\"1\" a=\"2\"><B>&foo;</B></SERVICIO>",
+       no_xml + "hace referencia a la entidad no declarada '&foo;' (línea 1, columna 26)."},
+      {"<SERVICIO>\r\n<a t=\"&amp;&#233;\r\n\">&lt;&#233;\r\n</a>\r\n<b x=\"1\" x=\"2\"/>"
+       "</SERVICIO>",
+       no_xml + "el atributo 'x' aparece dos veces (línea 5, columna 2)."},
+      {"<SERVICIO>\r\n<a>&amp;\xC3\xA9&#233;\r\n</a>\r\n<b>\r\n</c></SERVICIO>",
+       no_xml + "una etiqueta de cierre no corresponde a la de apertura, o falta (línea 5, "
+                "columna 3)."},
+  };
+  for (const auto& [bytes, message] : cases) EXPECT_EQ(ParseError(bytes), message) << bytes;
+}
+
 TEST(Refused, MissingOrUnreadableFilesAreNamed) {
   test::ScratchDir dir;
   for (const fs::path& path : {dir / "no_existe.xml", dir.path()}) {

@@ -1,0 +1,383 @@
+// horadex-aulexa-bench: times both directions on invented schools, each next to its floor measured
+// in the same run, and the peak memory of each direction.
+//
+//   import floor: parse the same exchange file with pugixml, and write the same table bytes, each
+//                 file flushed and renamed as the program does;
+//   export floor: read the same tables, and write the same output bytes, flushed and renamed.
+//
+// Every measurement runs in a process of its own, so that its peak memory is its own.
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <cstdint>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iomanip>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "bench/invented_school.h"
+#include "bench/peak_memory.h"
+#include "export/export_run.h"
+#include "formats/file_system.h"
+#include "formats/paths.h"
+#include "formats/working_tables.h"
+#include "import/import_run.h"
+#include "import/template_choice.h"
+
+namespace fs = std::filesystem;
+using namespace tha;
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: horadex-aulexa-bench [--sizes small,large,huge] [--repetitions N] [--seed N]\n"
+    "                            [--dir DIR] [--keep]\n";
+
+constexpr std::uint64_t kMiB = 1024 * 1024;
+
+// One school's files: the exchange file, the level table beside the "program", the working
+// directory, and a scratch directory for the floors.
+struct SchoolFiles {
+  fs::path root;
+  fs::path Xml() const { return root / "centro.xml"; }
+  fs::path Program() const { return root / "programa"; }
+  fs::path Work() const { return root / "htemp"; }
+  fs::path Floor() const { return root / "suelo"; }
+  fs::path Output() const { return DefaultOutputPath(Xml()); }
+};
+
+class BenchHost : public RunHost {
+ public:
+  explicit BenchHost(const fs::path& file) : file_(files::PathText(file)) {}
+  std::optional<std::string> ChooseExchangeFile(const std::string&) override { return file_; }
+  void ShowMessage(const std::string&, const std::string&) override {}
+  std::string ChooseTemplate(const TemplateChoice&) override { return bench::ChosenTemplate(); }
+  void SetBusy(bool) override {}
+
+ private:
+  std::string file_;
+};
+
+RunContext ContextFor(const SchoolFiles& school) {
+  RunContext context;
+  context.working_directory = school.Work();
+  context.program_directory = school.Program();
+  return context;
+}
+
+void RequireCompleted(RunOutcome outcome, const char* direction) {
+  if (outcome != RunOutcome::kCompleted) {
+    throw std::runtime_error(std::string("the ") + direction + " did not complete");
+  }
+}
+
+ImportReport Import(const SchoolFiles& school) {
+  RunContext context = ContextFor(school);
+  BenchHost host(school.Xml());
+  ImportReport report;
+  RequireCompleted(RunImport(context, host, &report), "import");
+  return report;
+}
+
+ExportReport Export(const SchoolFiles& school) {
+  RunContext context = ContextFor(school);
+  BenchHost host(school.Xml());
+  ExportReport report;
+  RequireCompleted(RunExport(context, host, &report), "export");
+  return report;
+}
+
+// The tables the import writes, and those the export reads (its eight and PERIODOS).
+std::vector<std::string> ImportTables() {
+  std::vector<std::string> names;
+  for (std::string_view name : tables::kImportTables) names.push_back(std::string(name) + ".DBF");
+  return names;
+}
+
+std::vector<std::string> ExportTables() {
+  std::vector<std::string> names;
+  for (const tables::Component& component :
+       {tables::kSoluc, tables::kGrupos, tables::kCursos, tables::kProfesor, tables::kAulas,
+        tables::kNomAsg, tables::kTramos, tables::kAsig}) {
+    names.emplace_back(component.file);
+  }
+  names.emplace_back("PERIODOS.DBF");
+  return names;
+}
+
+struct Timing {
+  double seconds = 0;      // wall clock
+  double cpu_seconds = 0;  // of this process: a machine shared with others slows the first only
+};
+
+Timing Time(const std::function<void()>& work) {
+  const auto start = std::chrono::steady_clock::now();
+  const std::clock_t cpu_start = std::clock();
+  work();
+  return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+          static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC};
+}
+
+// ---- One measurement, in a process of its own ----
+
+Timing MeasureOnce(const std::string& kind, const SchoolFiles& school) {
+  if (kind == "import") return Time([&] { Import(school); });
+  if (kind == "export") return Time([&] { Export(school); });
+  if (kind == "import-floor") {
+    std::vector<std::pair<fs::path, std::string>> tables;
+    for (const std::string& name : ImportTables()) {
+      tables.emplace_back(school.Floor() / name, files::ReadWholeFile(school.Work() / name));
+    }
+    return Time([&] {
+      pugi::xml_document document;
+      if (!document.load_file(school.Xml().c_str())) throw std::runtime_error("pugixml failed");
+      for (const auto& [file, bytes] : tables) files::WriteFileAtomically(file, bytes);
+    });
+  }
+  if (kind == "export-floor") {
+    const std::string output = files::ReadWholeFile(school.Output());
+    return Time([&] {
+      for (const std::string& name : ExportTables()) files::ReadWholeFile(school.Work() / name);
+      files::WriteFileAtomically(school.Floor() / school.Output().filename(), output);
+    });
+  }
+  throw std::runtime_error("unknown measurement " + kind);
+}
+
+int RunMeasurement(const std::string& kind, const fs::path& root, const fs::path& result) {
+  const Timing timing = MeasureOnce(kind, SchoolFiles{root});
+  std::ofstream(result) << timing.seconds << " " << timing.cpu_seconds << " "
+                        << bench::PeakMemoryBytes() << "\n";
+  return 0;
+}
+
+// ---- The driver ----
+
+std::string Quote(const std::string& argument) {
+#ifdef _WIN32
+  return "\"" + argument + "\"";
+#else
+  std::string quoted = "'";
+  for (char c : argument) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+#endif
+}
+
+struct Sample {
+  double seconds = 0;
+  double cpu_seconds = 0;
+  std::uint64_t peak = 0;
+};
+
+Sample MeasureInChild(const fs::path& self, const std::string& kind, const SchoolFiles& school) {
+  const fs::path result = school.root / "measurement.txt";
+  fs::remove(result);
+  std::string command = Quote(files::PathText(self)) + " --measure " + kind + " " +
+                        Quote(files::PathText(school.root)) + " " +
+                        Quote(files::PathText(result));
+#ifdef _WIN32
+  command = "\"" + command + "\"";  // cmd.exe strips one pair of quotes around the whole line
+#endif
+  if (std::system(command.c_str()) != 0) throw std::runtime_error("measuring " + kind + " failed");
+  Sample sample;
+  std::ifstream(result) >> sample.seconds >> sample.cpu_seconds >> sample.peak;
+  if (sample.seconds <= 0) throw std::runtime_error("no result for " + kind);
+  return sample;
+}
+
+struct Series {
+  std::vector<double> seconds;
+  std::vector<double> cpu_seconds;
+  std::uint64_t peak = 0;
+  void Add(const Sample& sample) {
+    seconds.push_back(sample.seconds);
+    cpu_seconds.push_back(sample.cpu_seconds);
+    peak = std::max(peak, sample.peak);
+  }
+  double Best() const { return *std::min_element(seconds.begin(), seconds.end()); }
+  double Median() const {
+    std::vector<double> sorted = seconds;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted[sorted.size() / 2];
+  }
+  double BestCpu() const { return *std::min_element(cpu_seconds.begin(), cpu_seconds.end()); }
+};
+
+struct Result {
+  bench::SchoolSize size;
+  std::uint64_t xml_bytes = 0;
+  std::uint64_t output_bytes = 0;
+  std::size_t activities = 0;
+  Series import, import_floor, export_, export_floor;
+  std::uint64_t MemoryLimit() const { return 4 * xml_bytes + 40 * kMiB; }
+};
+
+// Writes the school, imports it once, solves it, and exports it once: the floors copy what the
+// program writes, and the first runs leave the working directory as it stays between runs.
+Result Prepare(const bench::SchoolSize& size, std::uint64_t seed, const SchoolFiles& school) {
+  fs::remove_all(school.root);
+  for (const fs::path& dir : {school.root, school.Program(), school.Work(), school.Floor()}) {
+    fs::create_directories(dir);
+  }
+  const std::string xml = bench::SchoolXml(size, seed);
+  files::WriteFileAtomically(school.Xml(), xml);
+  bench::WriteLevelTable(size, school.Program());
+  Import(school);
+  bench::WriteSoluc(size, seed, school.Work());
+  const ExportReport exported = Export(school);
+
+  Result result;
+  result.size = size;
+  result.xml_bytes = xml.size();
+  result.output_bytes = fs::file_size(school.Output());
+  result.activities = exported.activities;
+  return result;
+}
+
+std::string Megabytes(std::uint64_t bytes) {
+  std::ostringstream text;
+  text << std::fixed << std::setprecision(1) << static_cast<double>(bytes) / kMiB << " MiB";
+  return text.str();
+}
+
+std::string Fixed(double value, int decimals) {
+  std::ostringstream text;
+  text << std::fixed << std::setprecision(decimals) << value;
+  return text.str();
+}
+
+const char* Verdict(bool ok) { return ok ? "ok" : "OVER"; }
+
+std::string Times(const Series& series) {
+  return Fixed(series.Best(), 3) + " s (median " + Fixed(series.Median(), 3) + ", cpu " +
+         Fixed(series.BestCpu(), 3) + ")";
+}
+
+// "  import 0.316 s (...)  floor 0.143 s (...)  ratio 2.21  ok"
+std::string Direction(const char* name, const Series& run, const Series& floor, bool checked) {
+  const double ratio = run.Best() / floor.Best();
+  return std::string("  ") + name + " " + Times(run) + "  floor " + Times(floor) + "  ratio " +
+         Fixed(ratio, 2) + (checked ? std::string("  ") + Verdict(ratio <= 2) : "") + "\n";
+}
+
+// Prints the figures and returns whether the large and the huge school meet every target.
+bool Report(const std::vector<Result>& results) {
+  bool all_ok = true;
+  const auto checked = [](const Result& r) { return r.size.name != "small"; };
+  std::cout << "\nWall-clock times are the best of the repetitions; the process's own CPU time\n"
+               "beside them shows how much of a slow run was the machine's other work.\n";
+  for (const Result& r : results) {
+    const bool times_ok = r.import.Best() <= 2 * r.import_floor.Best() &&
+                          r.export_.Best() <= 2 * r.export_floor.Best();
+    const bool memory_ok = r.import.peak <= r.MemoryLimit() && r.export_.peak <= r.MemoryLimit();
+    if (checked(r)) all_ok = all_ok && times_ok && memory_ok;
+    std::cout << "\n" << r.size.name << ": " << r.size.teachers << " teachers, "
+              << r.size.materias << " MATERIAS records, " << r.size.courses << " courses, "
+              << r.size.units << " units, " << r.size.rooms << " rooms, " << r.size.lessons
+              << " SOLUC rows; exchange file " << Megabytes(r.xml_bytes) << ", output "
+              << Megabytes(r.output_bytes) << " (" << r.activities << " activities)\n"
+              << Direction("import", r.import, r.import_floor, checked(r))
+              << Direction("export", r.export_, r.export_floor, checked(r))
+              << "  peak memory: import " << Megabytes(r.import.peak) << ", export "
+              << Megabytes(r.export_.peak) << "; limit " << Megabytes(r.MemoryLimit())
+              << (checked(r) ? std::string("  ") + Verdict(memory_ok) : "") << "\n";
+  }
+  for (std::size_t i = 1; i < results.size(); ++i) {
+    const Result& from = results[i - 1];
+    const Result& to = results[i];
+    const double data = static_cast<double>(to.size.lessons) / from.size.lessons;
+    const double import_growth = to.import.Best() / from.import.Best();
+    const double export_growth = to.export_.Best() / from.export_.Best();
+    const bool ok = import_growth <= 1.2 * data && export_growth <= 1.2 * data;
+    if (from.size.name == "large" && to.size.name == "huge") all_ok = all_ok && ok;
+    std::cout << "\n" << from.size.name << " -> " << to.size.name << ": data x"
+              << Fixed(data, 0) << ", import time x" << Fixed(import_growth, 1)
+              << ", export time x" << Fixed(export_growth, 1)
+              << (from.size.name == "large" && to.size.name == "huge"
+                      ? std::string("  ") + Verdict(ok)
+                      : "")
+              << "\n";
+  }
+  return all_ok;
+}
+
+int RunBenchmark(const fs::path& self, const std::vector<std::string>& args) {
+  std::vector<bench::SchoolSize> sizes;
+  int repetitions = 3;
+  std::uint64_t seed = 2026;
+  fs::path dir = fs::temp_directory_path() / "horadex-aulexa-bench";
+  bool keep = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const bool has_value = i + 1 < args.size();
+    if (arg == "--sizes" && has_value) {
+      std::stringstream list(args[++i]);
+      for (std::string name; std::getline(list, name, ',');) {
+        std::optional<bench::SchoolSize> size = bench::SchoolNamed(name);
+        if (!size) throw std::runtime_error("unknown size " + name);
+        sizes.push_back(*size);
+      }
+    } else if (arg == "--repetitions" && has_value) {
+      repetitions = std::max(1, std::stoi(args[++i]));
+    } else if (arg == "--seed" && has_value) {
+      seed = std::stoull(args[++i]);
+    } else if (arg == "--dir" && has_value) {
+      dir = args[++i];
+    } else if (arg == "--keep") {
+      keep = true;
+    } else {
+      std::cerr << kUsage;
+      return 2;
+    }
+  }
+  if (sizes.empty()) sizes = {bench::SmallSchool(), bench::LargeSchool(), bench::HugeSchool()};
+
+  std::cout << "horadex-aulexa-bench: seed " << seed << ", " << repetitions << " repetitions, "
+            << std::thread::hardware_concurrency() << " hardware threads, data in "
+            << files::PathText(dir) << "\n";
+  std::vector<Result> results;
+  for (const bench::SchoolSize& size : sizes) {
+    const SchoolFiles school{dir / size.name};
+    std::cout << size.name << ": preparing..." << std::flush;
+    Result result = Prepare(size, seed, school);
+    std::cout << " measuring" << std::flush;
+    for (int rep = 0; rep < repetitions; ++rep) {
+      result.import_floor.Add(MeasureInChild(self, "import-floor", school));
+      result.import.Add(MeasureInChild(self, "import", school));
+      result.export_floor.Add(MeasureInChild(self, "export-floor", school));
+      result.export_.Add(MeasureInChild(self, "export", school));
+      std::cout << "." << std::flush;
+    }
+    std::cout << "\n";
+    results.push_back(std::move(result));
+  }
+  const bool ok = Report(results);
+  if (!keep) fs::remove_all(dir);
+  return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  try {
+    if (args.size() == 4 && args[0] == "--measure") {
+      return RunMeasurement(args[1], args[2], args[3]);
+    }
+    const fs::path self = ExecutableDirectory() / fs::path(argv[0]).filename();
+    return RunBenchmark(self, args);
+  } catch (const std::exception& error) {
+    std::cerr << "horadex-aulexa-bench: " << error.what() << "\n";
+    return 1;
+  }
+}
