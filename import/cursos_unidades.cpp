@@ -102,7 +102,11 @@ void TransformarCursosUnidades(ImportContext& context) {
     stored_codes.Plan(unit_rows.back().code);
   }
 
-  for (const auto& [key, name, course_key, code] : unit_rows) {
+  for (const Unit& unit : unit_rows) {
+    const std::string& key = unit.key;
+    const std::string& name = unit.name;
+    const std::string& course_key = unit.course_key;
+    const std::string& code = unit.code;
     CourseRow course;
     if (const auto found = courses_by_key.find(course_key); found != courses_by_key.end()) {
       course = found->second;

@@ -94,7 +94,9 @@ void TransformarActividades(ImportContext& context) {
   const std::vector<Activity> activities = Activities(context.document);
   for (const Activity& activity : activities) stored_codes.Plan(activity.key);
 
-  for (const auto& [key, name] : activities) {
+  for (const Activity& activity : activities) {
+    const std::string& key = activity.key;
+    const std::string& name = activity.name;
     const std::string cod = stored_codes.Claim(key);
     WarnIfCodeChanged(
         context, "ASIGNOMT", "COD", [&] { return "la actividad " + Quoted(key); }, key, cod);
