@@ -8,7 +8,6 @@
 // Every measurement runs in a process of its own, so that its peak memory is its own.
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
@@ -26,7 +25,7 @@
 #include <pugixml.hpp>
 
 #include "bench/invented_school.h"
-#include "bench/peak_memory.h"
+#include "bench/process_stats.h"
 #include "export/export_run.h"
 #include "formats/file_system.h"
 #include "formats/paths.h"
@@ -81,12 +80,10 @@ void RequireCompleted(RunOutcome outcome, const char* direction) {
   }
 }
 
-ImportReport Import(const SchoolFiles& school) {
+void Import(const SchoolFiles& school) {
   RunContext context = ContextFor(school);
   BenchHost host(school.Xml());
-  ImportReport report;
-  RequireCompleted(RunImport(context, host, &report), "import");
-  return report;
+  RequireCompleted(RunImport(context, host), "import");
 }
 
 ExportReport Export(const SchoolFiles& school) {
@@ -122,10 +119,10 @@ struct Timing {
 
 Timing Time(const std::function<void()>& work) {
   const auto start = std::chrono::steady_clock::now();
-  const std::clock_t cpu_start = std::clock();
+  const double cpu_start = bench::ProcessorSeconds();
   work();
   return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-          static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC};
+          bench::ProcessorSeconds() - cpu_start};
 }
 
 // ---- One measurement, in a process of its own ----

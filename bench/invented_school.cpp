@@ -237,7 +237,7 @@ void WriteDependencias(const SchoolSize& size, XmlOut& xml) {
   for (int r = 0; r < size.rooms; ++r) {
     const char* kind = kRoomKinds[static_cast<std::size_t>(r) % kRoomKinds.size()];
     // Every tenth room has no code of its own and is named by its first letters.
-    const std::string code = r % 10 == 9 ? "" : "A" + std::to_string(101 + r);
+    const std::string code = r % 10 == 9 ? "" : std::string(1, 'A') + std::to_string(101 + r);
     xml.Record({{"X_DEPENDENCIA", code}, {"D_DEPENDENCIA", std::string(kind) + " " +
                                                                std::to_string(r / 8 + 1)}});
   }

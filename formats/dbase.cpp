@@ -490,9 +490,8 @@ struct Table::Impl {
   }
 
   std::span<char> EditSlot(std::size_t index) {
-    // Editing implies an open table.
     if (!editing) throw TableError("La tabla " + Name() + " no está en modo de inserción");
-    if (index >= header.fields.size()) RequireField(index);  // throws, naming the field
+    RequireField(index);
     const Field& field = header.fields[index];
     return std::span<char>(edit).subspan(field.offset, static_cast<std::size_t>(field.info.length));
   }

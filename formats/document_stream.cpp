@@ -114,10 +114,16 @@ void MarkupWriter::Close() {
 
 ElementStart::ElementStart(std::string_view name, std::string_view attribute,
                            std::string_view value) {
-  open_ = "<" + std::string(name) + " " + std::string(attribute) + "=\"";
+  open_ += '<';
+  open_ += name;
+  open_ += ' ';
+  open_ += attribute;
+  open_ += "=\"";
   AppendAttributeValue(open_, value);
   open_ += '"';
-  close_ = "</" + std::string(name) + ">";
+  close_ += "</";
+  close_ += name;
+  close_ += '>';
 }
 
 void MarkupWriter::TextElement(const ElementStart& start, std::string_view cp1252) {
