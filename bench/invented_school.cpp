@@ -247,7 +247,8 @@ void WriteDependencias(const SchoolSize& size, XmlOut& xml) {
 void WriteCursosUnidades(const SchoolSize& size, XmlOut& xml) {
   xml.OpenSection("CURSOS_DEL_CENTRO", size.courses);
   for (int c = 0; c < size.courses; ++c) {
-    xml.Record({{"X_OFERTAMATRIG", std::to_string(CourseKey(c))}, {"D_OFERTAMATRIG", CourseName(c)}});
+    xml.Record({{"X_OFERTAMATRIG", std::to_string(CourseKey(c))},
+                {"D_OFERTAMATRIG", CourseName(c)}});
   }
   xml.CloseSection();
   xml.OpenSection("UNIDADES", size.units);
