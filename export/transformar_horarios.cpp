@@ -136,7 +136,6 @@ class AssignmentIndex {
   std::string text_;
 };
 
-
 // Keys looked up by a view as well as by their string, so that a lesson's texts need no copy.
 struct TextHash {
   using is_transparent = void;

@@ -208,7 +208,6 @@ LockedFile LockedFile::Open(const fs::path& file, LockMode mode) {
   return opened;
 }
 
-
 std::uint64_t LockedFile::Size() const {
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(AsHandle(handle_), &size)) {
@@ -296,7 +295,6 @@ LockedFile LockedFile::Open(const fs::path& file, LockMode mode) {
   }
   return opened;
 }
-
 
 std::uint64_t LockedFile::Size() const {
   struct stat info {};
