@@ -31,7 +31,6 @@
 #include "formats/paths.h"
 #include "formats/working_tables.h"
 #include "import/import_run.h"
-#include "import/template_choice.h"
 
 namespace fs = std::filesystem;
 using namespace tha;
@@ -55,18 +54,6 @@ struct SchoolFiles {
   fs::path Output() const { return DefaultOutputPath(Xml()); }
 };
 
-class BenchHost : public RunHost {
- public:
-  explicit BenchHost(const fs::path& file) : file_(files::PathText(file)) {}
-  std::optional<std::string> ChooseExchangeFile(const std::string&) override { return file_; }
-  void ShowMessage(const std::string&, const std::string&) override {}
-  std::string ChooseTemplate(const TemplateChoice&) override { return bench::ChosenTemplate(); }
-  void SetBusy(bool) override {}
-
- private:
-  std::string file_;
-};
-
 RunContext ContextFor(const SchoolFiles& school) {
   RunContext context;
   context.working_directory = school.Work();
@@ -82,13 +69,13 @@ void RequireCompleted(RunOutcome outcome, const char* direction) {
 
 void Import(const SchoolFiles& school) {
   RunContext context = ContextFor(school);
-  BenchHost host(school.Xml());
+  bench::SchoolHost host(school.Xml());
   RequireCompleted(RunImport(context, host), "import");
 }
 
 ExportReport Export(const SchoolFiles& school) {
   RunContext context = ContextFor(school);
-  BenchHost host(school.Xml());
+  bench::SchoolHost host(school.Xml());
   ExportReport report;
   RequireCompleted(RunExport(context, host, &report), "export");
   return report;

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "formats/dbase.h"
+#include "formats/file_system.h"
 #include "formats/text_encoding.h"
+#include "tools/soluc-ejemplo/soluc_table.h"
 
 namespace tha::bench {
 
@@ -104,6 +106,10 @@ constexpr std::array<const char*, 6> kActivityKinds = {
     "Coordinación"};
 
 int CourseKey(int course) { return 3001 + course; }
+
+// The templates' codes count from here; the first is the morning, which the import is told to
+// choose.
+constexpr int kFirstTemplate = 301;
 
 // "1º ESO", "3º DAM S2": four years of each study, and the studies again at further sites.
 std::string CourseName(int course) {
@@ -247,7 +253,8 @@ void WriteDependencias(const SchoolSize& size, XmlOut& xml) {
 void WriteCursosUnidades(const SchoolSize& size, XmlOut& xml) {
   xml.OpenSection("CURSOS_DEL_CENTRO", size.courses);
   for (int c = 0; c < size.courses; ++c) {
-    xml.Record({{"X_OFERTAMATRIG", std::to_string(CourseKey(c))}, {"D_OFERTAMATRIG", CourseName(c)}});
+    xml.Record({{"X_OFERTAMATRIG", std::to_string(CourseKey(c))},
+                {"D_OFERTAMATRIG", CourseName(c)}});
   }
   xml.CloseSection();
   xml.OpenSection("UNIDADES", size.units);
@@ -264,7 +271,7 @@ void WriteCursosUnidades(const SchoolSize& size, XmlOut& xml) {
 void WriteJornadas(const SchoolSize& size, Random& random, XmlOut& xml) {
   xml.OpenSection("JORNADAS_ESCOLARES", size.templates);
   for (int t = 0; t < size.templates; ++t) {
-    xml.Record({{"X_JORNADA", std::to_string(301 + t)},
+    xml.Record({{"X_JORNADA", std::to_string(kFirstTemplate + t)},
                 {"D_JORNADA", t % 2 == 0 ? "Jornada de mañana" : "Jornada de tarde"},
                 {"F_INICIO", "15/09/2026"},
                 {"F_FIN", "22/06/2027"}});
@@ -273,7 +280,9 @@ void WriteJornadas(const SchoolSize& size, Random& random, XmlOut& xml) {
   // The slots of all templates, shuffled: the import numbers them by start time.
   std::vector<std::pair<int, Slot>> slots;
   for (int t = 0; t < size.templates; ++t) {
-    for (Slot& slot : TemplateSlots(size, t)) slots.emplace_back(301 + t, std::move(slot));
+    for (Slot& slot : TemplateSlots(size, t)) {
+      slots.emplace_back(kFirstTemplate + t, std::move(slot));
+    }
   }
   for (std::size_t i = slots.size(); i > 1; --i) {
     std::swap(slots[i - 1], slots[static_cast<std::size_t>(random.Below(static_cast<int>(i)))]);
@@ -297,14 +306,10 @@ std::vector<std::string> Column(const fs::path& directory, const char* file, con
   return values;
 }
 
+// A lesson with its teacher's place in PROFT, by which the solver lists them.
 struct Lesson {
-  std::size_t teacher = 0;  // position in PROFT
-  int day = 0;
-  int hour = 0;
-  std::string subject;
-  std::string unit;
-  std::string task;
-  std::string room;
+  std::size_t teacher = 0;
+  example::SolucLesson row;
 };
 
 }  // namespace
@@ -320,7 +325,20 @@ std::optional<SchoolSize> SchoolNamed(std::string_view name) {
   return std::nullopt;
 }
 
-std::string ChosenTemplate() { return "301"; }
+SchoolHost::SchoolHost(const fs::path& exchange_file)
+    : exchange_file_(files::PathText(exchange_file)) {}
+
+std::optional<std::string> SchoolHost::ChooseExchangeFile(const std::string&) {
+  return exchange_file_;
+}
+
+void SchoolHost::ShowMessage(const std::string&, const std::string&) {}
+
+std::string SchoolHost::ChooseTemplate(const TemplateChoice&) {
+  return std::to_string(kFirstTemplate);
+}
+
+void SchoolHost::SetBusy(bool) {}
 
 std::string SchoolXml(const SchoolSize& size, std::uint64_t seed) {
   Random random(seed);
@@ -402,59 +420,38 @@ void WriteSoluc(const SchoolSize& size, std::uint64_t seed, const fs::path& dire
   for (int i = 0; i < size.lessons; ++i) {
     Lesson lesson;
     lesson.teacher = static_cast<std::size_t>(random.Below(static_cast<int>(teachers.size())));
+    example::SolucLesson& row = lesson.row;
+    row.teacher = teachers[lesson.teacher];
     if (random.OneIn(25)) {
       const auto& [cod, codtarea] = duties[static_cast<std::size_t>(
           random.Below(static_cast<int>(duties.size())))];
-      lesson.subject = cod;
+      row.subject = cod;
       // Half the duties carry their key; the export finds the others' through ASIGNOMT.
-      if (random.OneIn(2)) lesson.task = codtarea;
+      if (random.OneIn(2)) row.task = codtarea;
     } else {
       const auto& [casig, cgrup] = assignments[static_cast<std::size_t>(
           random.Below(static_cast<int>(assignments.size())))];
-      lesson.subject = casig;
-      lesson.unit = cgrup;
+      row.subject = casig;
+      row.unit = cgrup;
       if (!random.OneIn(15)) {
-        lesson.room = rooms[static_cast<std::size_t>(random.Below(static_cast<int>(rooms.size())))];
+        row.room = rooms[static_cast<std::size_t>(random.Below(static_cast<int>(rooms.size())))];
       }
     }
     // The solver leaves a few lessons without a day.
     if (!random.OneIn(40)) {
-      std::tie(lesson.day, lesson.hour) =
+      std::tie(row.day, row.hour) =
           slots[static_cast<std::size_t>(random.Below(static_cast<int>(slots.size())))];
     }
     lessons.push_back(std::move(lesson));
   }
   // The solver lists the lessons teacher by teacher, each teacher's week in order.
   std::stable_sort(lessons.begin(), lessons.end(), [](const Lesson& a, const Lesson& b) {
-    return std::tie(a.teacher, a.day, a.hour) < std::tie(b.teacher, b.day, b.hour);
+    return std::tie(a.teacher, a.row.day, a.row.hour) < std::tie(b.teacher, b.row.day, b.row.hour);
   });
-
-  const std::vector<dbase::FieldSpec> fields{
-      {"NUMERO", dbase::FieldKind::kInteger, 11, 0}, {"PROF", dbase::FieldKind::kText, 4, 0},
-      {"DIA", dbase::FieldKind::kInteger, 11, 0},    {"HORA", dbase::FieldKind::kInteger, 11, 0},
-      {"ASIG", dbase::FieldKind::kText, 4, 0},       {"CODGRUPO", dbase::FieldKind::kText, 4, 0},
-      {"TAREA", dbase::FieldKind::kText, 12, 0},     {"AULA", dbase::FieldKind::kText, 4, 0},
-      {"FIJA", dbase::FieldKind::kLogical, 1, 0},    {"PESO", dbase::FieldKind::kFloat, 8, 2}};
-  dbase::DeleteIfExists(directory / "SOLUC.MDX");
-  dbase::CreateTable(directory, "SOLUC", fields);
-  dbase::Table soluc(directory, "SOLUC.DBF");
-  soluc.Open(dbase::OpenMode::kExclusive);
-  int number = 1;
-  for (const Lesson& lesson : lessons) {
-    soluc.Append();
-    soluc.SetInteger("NUMERO", number++);
-    soluc.SetText("PROF", teachers[lesson.teacher]);
-    soluc.SetInteger("DIA", lesson.day);
-    soluc.SetInteger("HORA", lesson.hour);
-    soluc.SetText("ASIG", lesson.subject);
-    soluc.SetText("CODGRUPO", lesson.unit);
-    soluc.SetText("TAREA", lesson.task);
-    soluc.SetText("AULA", lesson.room);
-    soluc.SetLogical("FIJA", false);
-    soluc.SetFloat("PESO", 1.0);
-    soluc.Post();
-  }
-  soluc.Close();
+  std::vector<example::SolucLesson> rows;
+  rows.reserve(lessons.size());
+  for (Lesson& lesson : lessons) rows.push_back(std::move(lesson.row));
+  example::WriteSoluc(directory, rows);
 }
 
 }  // namespace tha::bench

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "formats/run_host.h"
+
 namespace tha::bench {
 
 struct SchoolSize {
@@ -35,8 +37,19 @@ std::optional<SchoolSize> SchoolNamed(std::string_view name);
 // schools receive it.
 std::string SchoolXml(const SchoolSize& size, std::uint64_t seed);
 
-// The template the import is told to choose.
-std::string ChosenTemplate();
+// Answers what a run asks of a person with the school's exchange file and, for the template
+// choice, the morning template.
+class SchoolHost : public RunHost {
+ public:
+  explicit SchoolHost(const std::filesystem::path& exchange_file);
+  std::optional<std::string> ChooseExchangeFile(const std::string& current) override;
+  void ShowMessage(const std::string& text, const std::string& details) override;
+  std::string ChooseTemplate(const TemplateChoice& choice) override;
+  void SetBusy(bool busy) override;
+
+ private:
+  std::string exchange_file_;
+};
 
 // NIVELEX.DBF in `directory`, with most of the school's course offers: a real level table lacks
 // the newest ones, and their courses take the level "Niv".

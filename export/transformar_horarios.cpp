@@ -85,8 +85,9 @@ class AssignmentIndex {
     const std::size_t hash = Hash(casig, cgrup);
     Slot& slot = SlotOf(hash, casig, cgrup);
     if (slot.markup_size != 0) return;
-    slot = {hash, static_cast<std::uint32_t>(text_.size()), static_cast<std::uint32_t>(casig.size()),
-            static_cast<std::uint32_t>(cgrup.size()), static_cast<std::uint32_t>(markup.size())};
+    slot = {hash, static_cast<std::uint32_t>(text_.size()),
+            static_cast<std::uint32_t>(casig.size()), static_cast<std::uint32_t>(cgrup.size()),
+            static_cast<std::uint32_t>(markup.size())};
     text_ += casig;
     text_ += cgrup;
     text_ += markup;
@@ -135,7 +136,6 @@ class AssignmentIndex {
   std::string text_;
 };
 
-
 // Keys looked up by a view as well as by their string, so that a lesson's texts need no copy.
 struct TextHash {
   using is_transparent = void;
@@ -165,7 +165,8 @@ const ElementStart kNHorfin = Dato("N_HORFIN");
 const ElementStart kXActividad = Dato("X_ACTIVIDAD");
 
 // The markup of `dato` elements with their texts, in this order.
-std::string DatoMarkup(std::initializer_list<std::pair<const ElementStart&, std::string_view>> datos) {
+std::string DatoMarkup(
+    std::initializer_list<std::pair<const ElementStart&, std::string_view>> datos) {
   std::string markup;
   for (const auto& [dato, cp1252] : datos) MarkupWriter::AppendTextElement(markup, dato, cp1252);
   return markup;
@@ -406,7 +407,8 @@ void TransformarHorarios(HorariosTables& tables, MarkupWriter& horarios_regulare
     if (soluc.IntegerAt(dia) == 0) continue;
     own->second.push_back(
         {static_cast<std::uint32_t>(soluc.Position()), soluc.IntegerAt(hora),
-         lookups.asignaciones.Find(soluc.TextAt(asig, scratch[1]), soluc.TextAt(codgrupo, scratch[2]))});
+         lookups.asignaciones.Find(soluc.TextAt(asig, scratch[1]),
+                                   soluc.TextAt(codgrupo, scratch[2]))});
   }
 
   const std::size_t tarea = soluc.FieldIndex("TAREA");

@@ -253,7 +253,6 @@ class InputDecoder {
     return text;
   }
 
-
   std::string DecodeUtf16Body(std::string_view body, bool big_endian) const {
     const InputForm form = big_endian ? InputForm::kUtf16BE : InputForm::kUtf16LE;
     const auto unit_at = [&](std::size_t i) -> char32_t {

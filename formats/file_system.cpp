@@ -348,7 +348,6 @@ LockedFile LockedFile::Open(const fs::path& file, LockMode mode) {
   return opened;
 }
 
-
 std::uint64_t LockedFile::Size() const {
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(AsHandle(handle_), &size)) {
@@ -442,7 +441,6 @@ LockedFile LockedFile::Open(const fs::path& file, LockMode mode) {
   }
   return opened;
 }
-
 
 std::uint64_t LockedFile::Size() const {
   struct stat info {};

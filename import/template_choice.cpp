@@ -24,7 +24,8 @@ TemplateChoice::TemplateChoice(const ExchangeDocument& document) {
     for (const pugi::xml_node record : templates) {
       const NodeList fields = RecordFields(record);
       codes_.push_back(RawFieldText(fields, 0));
-      labels_.push_back({RawFieldText(fields, 1), RawFieldText(fields, 2), RawFieldText(fields, 3)});
+      labels_.push_back(
+          {RawFieldText(fields, 1), RawFieldText(fields, 2), RawFieldText(fields, 3)});
     }
   }
   const NodeList slots = SectionRecords(document, sections::kTramos);

@@ -14,25 +14,12 @@
 #include "formats/dbase.h"
 #include "formats/exchange_document.h"
 #include "import/import_run.h"
-#include "import/template_choice.h"
 #include "support/test_support.h"
 
 namespace tha::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-class SchoolHost : public RunHost {
- public:
-  explicit SchoolHost(std::string file) : file_(std::move(file)) {}
-  std::optional<std::string> ChooseExchangeFile(const std::string&) override { return file_; }
-  void ShowMessage(const std::string&, const std::string&) override {}
-  std::string ChooseTemplate(const TemplateChoice&) override { return bench::ChosenTemplate(); }
-  void SetBusy(bool) override {}
-
- private:
-  std::string file_;
-};
 
 using Row = std::map<std::string, std::string>;  // field name -> text
 
@@ -79,7 +66,7 @@ TEST(InventedSchool, EveryLessonIsWrittenFromTheFirstMatchingRows) {
   RunContext context;
   context.working_directory = dir / "htemp";
   context.program_directory = dir / "programa";
-  SchoolHost host(xml.string());
+  bench::SchoolHost host(xml);
   ASSERT_EQ(RunImport(context, host), RunOutcome::kCompleted);
   bench::WriteSoluc(size, 11, dir / "htemp");
   ExportReport report;

@@ -34,6 +34,7 @@ std::vector<Group> Body() {
   }
   groups.push_back(bytes);
   groups.push_back({"EDGES", {"", std::string("ab\0cd", 5), std::string("\0x", 2), "a\r\nb"}});
+  groups.push_back({"A&<>\"'\t\r\n\x01z", {}});  // escaped in an attribute; no children
   for (int n = 0; n < 4000; ++n) {
     groups.push_back({"ACTIVIDAD_" + std::to_string(n),
                       {"1", "", "A\xF1o", "U" + std::to_string(n), "08:30 & <12>"}});
@@ -114,8 +115,9 @@ TEST(StreamingSave, WritesTheBytesOfASaveOfTheWholeTree) {
 }
 
 TEST(StreamingSave, NothingWrittenGivesTheTreeAsItIs) {
-  for (const std::string group : {"<grupo_datos seq=\"H\" registros=\"0\"/>",
-                                  "<grupo_datos seq=\"H\"><dato nombre_dato=\"Y\"/></grupo_datos>"}) {
+  for (const std::string group :
+       {"<grupo_datos seq=\"H\" registros=\"0\"/>",
+        "<grupo_datos seq=\"H\"><dato nombre_dato=\"Y\"/></grupo_datos>"}) {
     test::ScratchDir dir;
     ExchangeDocument document = ExchangeDocument::Parse(Input("", group), "centro.xml");
     StreamingSave save(document, OpenGroup(document), dir / "escrito.xml");

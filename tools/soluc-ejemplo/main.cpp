@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "formats/dbase.h"
+#include "tools/soluc-ejemplo/soluc_table.h"
 
 namespace fs = std::filesystem;
-using tha::dbase::FieldKind;
 using tha::dbase::OpenMode;
 using tha::dbase::Table;
 
@@ -29,15 +29,7 @@ struct Slot {
   int hour = 0;
 };
 
-struct Lesson {
-  std::string teacher;
-  int day = 0;
-  int hour = 0;
-  std::string subject;
-  std::string unit;
-  std::string task;
-  std::string room;
-};
+using Lesson = tha::example::SolucLesson;
 
 std::vector<std::string> ReadColumn(const fs::path& dir, const char* file, const char* field) {
   Table table(dir, file);
@@ -158,37 +150,6 @@ std::vector<Lesson> Solve(const fs::path& dir) {
   return lessons;
 }
 
-void WriteSoluc(const fs::path& dir, const std::vector<Lesson>& lessons) {
-  using tha::dbase::FieldSpec;
-  // Field layout of the solver's own: the fields the converter reads, among others it keeps.
-  const std::vector<FieldSpec> fields{
-      {"NUMERO", FieldKind::kInteger, 11, 0}, {"PROF", FieldKind::kText, 4, 0},
-      {"DIA", FieldKind::kInteger, 11, 0},    {"HORA", FieldKind::kInteger, 11, 0},
-      {"ASIG", FieldKind::kText, 4, 0},       {"CODGRUPO", FieldKind::kText, 4, 0},
-      {"TAREA", FieldKind::kText, 12, 0},     {"AULA", FieldKind::kText, 4, 0},
-      {"FIJA", FieldKind::kLogical, 1, 0},    {"PESO", FieldKind::kFloat, 8, 2}};
-  tha::dbase::DeleteIfExists(dir / "SOLUC.MDX");
-  tha::dbase::CreateTable(dir, "SOLUC", fields);
-  Table soluc(dir, "SOLUC.DBF");
-  soluc.Open(OpenMode::kExclusive);
-  int number = 1;
-  for (const Lesson& lesson : lessons) {
-    soluc.Append();
-    soluc.SetInteger("NUMERO", number++);
-    soluc.SetText("PROF", lesson.teacher);
-    soluc.SetInteger("DIA", lesson.day);
-    soluc.SetInteger("HORA", lesson.hour);
-    soluc.SetText("ASIG", lesson.subject);
-    soluc.SetText("CODGRUPO", lesson.unit);
-    soluc.SetText("TAREA", lesson.task);
-    soluc.SetText("AULA", lesson.room);
-    soluc.SetLogical("FIJA", false);
-    soluc.SetFloat("PESO", 1.0);
-    soluc.Post();
-  }
-  soluc.Close();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -201,7 +162,7 @@ int main(int argc, char** argv) {
   try {
     const fs::path dir = argv[1];
     const std::vector<Lesson> lessons = Solve(dir);
-    WriteSoluc(dir, lessons);
+    tha::example::WriteSoluc(dir, lessons);
     const auto without_day = std::count_if(lessons.begin(), lessons.end(),
                                            [](const Lesson& l) { return l.day == 0; });
     const auto without_room = std::count_if(lessons.begin(), lessons.end(),
