@@ -17,7 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using Files = std::vector<std::pair<std::string, std::string>>;
 
 struct Case {
   std::string file;

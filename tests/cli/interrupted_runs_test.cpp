@@ -18,7 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using Files = std::vector<std::pair<std::string, std::string>>;
 
 constexpr int kKillsPerDirection = 30;
 
@@ -55,22 +54,6 @@ unsigned CountOperations(const std::vector<std::string>& args) {
 bool Killed(const ProcessResult& result) {
   // The shell reports a child killed by SIGKILL as 137; a shell that execs it reports the signal.
   return result.exit_code == 137 || result.exit_code == -1;
-}
-
-// The tables of a directory, dates of last update blanked; the lock file is no table.
-Files Tables(const fs::path& directory) {
-  Files files;
-  for (auto [name, bytes] : Snapshot(directory)) {
-    if (name == ".horadex-aulexa.lock") continue;
-    if (name.ends_with(".DBF") && bytes.size() > 3) bytes.replace(1, 3, 3, '\0');
-    files.emplace_back(name, bytes);
-  }
-  return files;
-}
-
-void Restore(const fs::path& directory, const Files& files) {
-  for (const auto& entry : fs::directory_iterator(directory)) fs::remove_all(entry.path());
-  for (const auto& [name, bytes] : files) WriteFile(directory / name, bytes);
 }
 
 TEST(InterruptedRunsTest, AnImportKilledAnywhereLeavesTheOldTablesOrTheNewOnes) {

@@ -17,7 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 namespace faults = files::faults;
 
-using Files = std::vector<std::pair<std::string, std::string>>;
 
 std::vector<Section> School(const std::string& teacher) {
   return {
@@ -30,22 +29,6 @@ std::vector<Section> School(const std::string& teacher) {
       {"JORNADAS_ESCOLARES", {{"J1", "Jornada ordinaria", "01/09/2024", "30/06/2025"}}},
       {"TRAMOS_HORARIOS", {{"T1", "1ª", "480", "540", "J1"}}},
   };
-}
-
-// The tables of a directory with their dates of last update blanked; the lock file is no table.
-Files Tables(const fs::path& directory) {
-  Files files;
-  for (auto [name, bytes] : Snapshot(directory)) {
-    if (name == ".horadex-aulexa.lock") continue;
-    if (name.ends_with(".DBF") && bytes.size() > 3) bytes.replace(1, 3, 3, '\0');
-    files.emplace_back(name, bytes);
-  }
-  return files;
-}
-
-void Restore(const fs::path& directory, const Files& files) {
-  for (const auto& entry : fs::directory_iterator(directory)) fs::remove_all(entry.path());
-  for (const auto& [name, bytes] : files) WriteFile(directory / name, bytes);
 }
 
 struct FaultWorld {

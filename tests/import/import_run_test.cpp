@@ -28,7 +28,6 @@ std::vector<Section> School(const std::string& course_key = "12") {
   };
 }
 
-using Files = std::vector<std::pair<std::string, std::string>>;
 
 // A directory's files, with the date of last update (bytes 1 to 3 of a table) blanked.
 Files WithoutTableDates(Files files) {

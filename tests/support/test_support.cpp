@@ -100,4 +100,21 @@ ProcessResult RunPython(const std::string& script, const std::vector<std::string
 fs::path SourceDir() { return THA_SOURCE_DIR; }
 fs::path BinaryDir() { return THA_BINARY_DIR; }
 
+Files Tables(const std::filesystem::path& directory) {
+  Files files;
+  for (auto [name, bytes] : Snapshot(directory)) {
+    if (name == ".horadex-aulexa.lock") continue;
+    if (name.ends_with(".DBF") && bytes.size() > 3) bytes.replace(1, 3, 3, '\0');
+    files.emplace_back(name, bytes);
+  }
+  return files;
+}
+
+void Restore(const std::filesystem::path& directory, const Files& files) {
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    std::filesystem::remove_all(entry.path());
+  }
+  for (const auto& [name, bytes] : files) WriteFile(directory / name, bytes);
+}
+
 }  // namespace tha::test

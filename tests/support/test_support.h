@@ -27,6 +27,15 @@ void WriteFile(const std::filesystem::path& file, const std::string& bytes);
 // Every file of a directory (not recursive) with its bytes, sorted by name.
 std::vector<std::pair<std::string, std::string>> Snapshot(const std::filesystem::path& directory);
 
+// A directory's files with their bytes, as Snapshot gives them.
+using Files = std::vector<std::pair<std::string, std::string>>;
+
+// The tables of a directory, their dates of last update blanked; the lock file is no table.
+Files Tables(const std::filesystem::path& directory);
+
+// Empties a directory and writes `files` into it.
+void Restore(const std::filesystem::path& directory, const Files& files);
+
 struct ProcessResult {
   int exit_code = -1;
   std::string out;
