@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "formats/file_system.h"
+#include "storage/file_system.h"
 
 namespace tha::app {
 namespace {

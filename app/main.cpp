@@ -6,7 +6,7 @@
 #include "app/embedding.h"
 #include "app/help.h"
 #include "app/main_form.h"
-#include "formats/paths.h"
+#include "run/paths.h"
 
 int main(int argc, char** argv) {
   // The parameters are the program's own: none of them is taken as an option of Qt's.

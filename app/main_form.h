@@ -12,7 +12,7 @@
 
 #include "app/embedding.h"
 #include "app/qt_run_host.h"
-#include "formats/run_host.h"
+#include "run/run_host.h"
 
 class QLabel;
 class QPushButton;

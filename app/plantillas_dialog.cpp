@@ -9,8 +9,8 @@
 #include "app/help.h"
 #include "app/qt_run_host.h"
 #include "app/widgets.h"
-#include "formats/text_encoding.h"
-#include "import/template_choice.h"
+#include "text/text_encoding.h"
+#include "run/template_choice.h"
 
 namespace tha::app {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "app/application.h"
 #include "app/plantillas_dialog.h"
-#include "formats/text_encoding.h"
+#include "text/text_encoding.h"
 
 namespace tha::app {
 namespace {

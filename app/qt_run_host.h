@@ -8,7 +8,7 @@
 
 #include <QString>
 
-#include "formats/run_host.h"
+#include "run/run_host.h"
 
 class QWidget;
 

@@ -27,9 +27,10 @@
 #include "bench/invented_school.h"
 #include "bench/process_stats.h"
 #include "export/export_run.h"
-#include "formats/file_system.h"
-#include "formats/paths.h"
-#include "formats/working_tables.h"
+#include "storage/file_system.h"
+#include "run/paths.h"
+#include "run/table_components.h"
+#include "run/working_tables.h"
 #include "import/import_run.h"
 
 namespace fs = std::filesystem;

@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "formats/dbase.h"
-#include "formats/file_system.h"
-#include "formats/text_encoding.h"
-#include "tools/soluc-ejemplo/soluc_table.h"
+#include "dbase/dbase.h"
+#include "storage/file_system.h"
+#include "text/text_encoding.h"
+#include "samples/soluc_table.h"
 
 namespace tha::bench {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "formats/run_host.h"
+#include "run/run_host.h"
 
 namespace tha::bench {
 

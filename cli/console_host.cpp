@@ -13,8 +13,8 @@
 #include <unistd.h>
 #endif
 
-#include "formats/text_encoding.h"
-#include "import/template_choice.h"
+#include "text/text_encoding.h"
+#include "run/template_choice.h"
 
 namespace tha::cli {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "formats/run_host.h"
+#include "run/run_host.h"
 
 namespace tha::cli {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "formats/dbase.h"
-#include "formats/text_encoding.h"
+#include "dbase/dbase.h"
+#include "text/text_encoding.h"
 
 namespace tha::cli {
 

@@ -9,7 +9,7 @@
 #include "cli/commands.h"
 #include "cli/console_host.h"
 #include "export/export_run.h"
-#include "formats/paths.h"
+#include "run/paths.h"
 
 namespace tha::cli {
 

@@ -8,8 +8,8 @@
 
 #include "cli/commands.h"
 #include "cli/console_host.h"
-#include "formats/paths.h"
-#include "formats/text_encoding.h"
+#include "run/paths.h"
+#include "text/text_encoding.h"
 #include "import/import_run.h"
 
 namespace tha::cli {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "formats/file_system.h"
-#include "formats/paths.h"
-#include "formats/replacement_journal.h"
+#include "storage/file_system.h"
+#include "run/paths.h"
+#include "storage/replacement_journal.h"
 
 namespace tha::cli {
 

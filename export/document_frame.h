@@ -8,7 +8,7 @@
 
 #include <pugixml.hpp>
 
-#include "formats/exchange_document.h"
+#include "exchange/exchange_document.h"
 
 namespace tha {
 

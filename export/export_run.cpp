@@ -10,13 +10,14 @@
 
 #include "export/document_frame.h"
 #include "export/transformar_horarios.h"
-#include "formats/dbase.h"
-#include "formats/document_stream.h"
-#include "formats/exchange_document.h"
-#include "formats/file_system.h"
-#include "formats/replacement_journal.h"
-#include "formats/text_encoding.h"
-#include "formats/working_tables.h"
+#include "dbase/dbase.h"
+#include "exchange/document_stream.h"
+#include "exchange/exchange_document.h"
+#include "storage/file_system.h"
+#include "storage/replacement_journal.h"
+#include "text/text_encoding.h"
+#include "run/table_components.h"
+#include "run/working_tables.h"
 
 namespace tha {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/run_host.h"
+#include "run/run_host.h"
 
 namespace tha {
 

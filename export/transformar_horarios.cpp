@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "formats/text_encoding.h"
+#include "text/text_encoding.h"
 
 namespace tha {
 

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "export/export_run.h"
-#include "formats/dbase.h"
-#include "formats/document_stream.h"
+#include "dbase/dbase.h"
+#include "exchange/document_stream.h"
 
 namespace tha {
 

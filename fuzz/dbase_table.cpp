@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "formats/dbase.h"
+#include "dbase/dbase.h"
 #include "fuzz/fuzz_support.h"
 
 namespace fs = std::filesystem;

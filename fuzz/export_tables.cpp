@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "export/export_run.h"
-#include "formats/dbase.h"
+#include "dbase/dbase.h"
 #include "fuzz/fuzz_support.h"
 #include "import/import_run.h"
-#include "tools/make-example-nivelex/example_nivelex.h"
+#include "samples/example_nivelex.h"
 
 namespace fs = std::filesystem;
 using tha::dbase::FieldKind;

@@ -7,7 +7,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "import/import_run.h"
-#include "tools/make-example-nivelex/example_nivelex.h"
+#include "samples/example_nivelex.h"
 
 namespace fs = std::filesystem;
 

@@ -5,8 +5,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "formats/dbase.h"
-#include "formats/working_tables.h"
+#include "dbase/dbase.h"
+#include "run/table_components.h"
+#include "run/working_tables.h"
 #include "import/import_steps.h"
 #include "import/step_support.h"
 #include "import/unique_abbreviation.h"

@@ -5,9 +5,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "formats/dbase.h"
-#include "formats/text_encoding.h"
-#include "formats/working_tables.h"
+#include "dbase/dbase.h"
+#include "text/text_encoding.h"
+#include "run/table_components.h"
+#include "run/working_tables.h"
 #include "import/import_steps.h"
 #include "import/step_support.h"
 #include "import/unique_abbreviation.h"

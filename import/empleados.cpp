@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "formats/dbase.h"
-#include "formats/working_tables.h"
+#include "dbase/dbase.h"
+#include "run/working_tables.h"
 #include "import/import_steps.h"
 #include "import/step_support.h"
 #include "import/unique_abbreviation.h"

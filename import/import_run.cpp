@@ -8,12 +8,12 @@
 #include <string>
 #include <system_error>
 
-#include "formats/dbase.h"
-#include "formats/exchange_document.h"
-#include "formats/file_system.h"
-#include "formats/replacement_journal.h"
-#include "formats/text_encoding.h"
-#include "formats/working_tables.h"
+#include "dbase/dbase.h"
+#include "exchange/exchange_document.h"
+#include "storage/file_system.h"
+#include "storage/replacement_journal.h"
+#include "text/text_encoding.h"
+#include "run/working_tables.h"
 #include "import/import_steps.h"
 #include "import/table_set.h"
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "formats/run_host.h"
+#include "run/run_host.h"
 
 namespace tha {
 

@@ -7,8 +7,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "formats/exchange_document.h"
-#include "formats/run_host.h"
+#include "exchange/exchange_document.h"
+#include "run/run_host.h"
 #include "import/import_run.h"
 
 namespace tha {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "formats/dbase.h"
-#include "formats/working_tables.h"
+#include "dbase/dbase.h"
+#include "run/working_tables.h"
 #include "import/import_steps.h"
 #include "import/step_support.h"
-#include "import/template_choice.h"
+#include "run/template_choice.h"
 
 namespace tha {
 

@@ -4,9 +4,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "formats/dbase.h"
-#include "formats/text_encoding.h"
-#include "formats/working_tables.h"
+#include "dbase/dbase.h"
+#include "text/text_encoding.h"
+#include "run/working_tables.h"
 #include "import/import_steps.h"
 #include "import/step_support.h"
 #include "import/unique_abbreviation.h"

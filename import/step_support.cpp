@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "formats/text_encoding.h"
+#include "text/text_encoding.h"
 #include "import/unique_abbreviation.h"
 
 namespace tha {

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "formats/dbase.h"
-#include "formats/exchange_document.h"
+#include "dbase/dbase.h"
+#include "exchange/exchange_document.h"
 #include "import/import_steps.h"
 
 namespace tha {

@@ -6,8 +6,8 @@
 #include <system_error>
 #include <unordered_set>
 
-#include "formats/file_system.h"
-#include "formats/replacement_journal.h"
+#include "storage/file_system.h"
+#include "storage/replacement_journal.h"
 
 namespace tha {
 

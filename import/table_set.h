@@ -17,7 +17,7 @@ struct TableSet {
 //  1. every old NAME.DBF must be free: one that another program holds fails the replacement
 //     before anything moves;
 //  2. the staged files, written without flushing, are flushed to the disk, and the replacement
-//     journal is written (see formats/replacement_journal.h);
+//     journal is written (see storage/replacement_journal.h);
 //  3. the old NAME.DBF and NAME.MDX (whatever the case of their names) and the obsolete files
 //     move aside into a backup folder of the working directory;
 //  4. the staged NAME.DBF (and NAME.MDX, where one was staged) move in;

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "app/plantillas_dialog.h"
-#include "formats/dbase.h"
+#include "dbase/dbase.h"
 
 namespace tha::test {
 

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app_test_support.h"
-#include "formats/dbase.h"
+#include "dbase/dbase.h"
 
 namespace tha::test {
 namespace {

@@ -11,8 +11,8 @@
 
 #include "bench/invented_school.h"
 #include "export/export_run.h"
-#include "formats/dbase.h"
-#include "formats/exchange_document.h"
+#include "dbase/dbase.h"
+#include "exchange/exchange_document.h"
 #include "import/import_run.h"
 #include "support/test_support.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/dbase.h"
+#include "dbase/dbase.h"
 #include "support/test_support.h"
 
 namespace tha::test {

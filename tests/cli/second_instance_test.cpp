@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "export/export_fixtures.h"
-#include "formats/file_system.h"
-#include "formats/replacement_journal.h"
+#include "storage/file_system.h"
+#include "storage/replacement_journal.h"
 #include "import/import_fixtures.h"
 #include "support/test_support.h"
 

@@ -7,9 +7,9 @@
 
 #include "export/document_frame.h"
 #include "export/transformar_horarios.h"
-#include "formats/dbase.h"
-#include "formats/exchange_document.h"
-#include "formats/text_encoding.h"
+#include "dbase/dbase.h"
+#include "exchange/exchange_document.h"
+#include "text/text_encoding.h"
 
 namespace tha {
 namespace {

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "export/export_fixtures.h"
-#include "formats/exchange_document.h"
+#include "exchange/exchange_document.h"
 #include "import/import_run.h"
 
 namespace tha::test {

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "export/export_fixtures.h"
-#include "formats/exchange_document.h"
+#include "exchange/exchange_document.h"
 
 namespace tha::test {
 namespace {

@@ -12,9 +12,10 @@
 #include <gtest/gtest.h>
 
 #include "export/export_run.h"
-#include "formats/dbase.h"
-#include "formats/text_encoding.h"
-#include "formats/working_tables.h"
+#include "dbase/dbase.h"
+#include "text/text_encoding.h"
+#include "run/table_components.h"
+#include "run/working_tables.h"
 #include "import/import_fixtures.h"
 #include "support/test_support.h"
 

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "export/export_fixtures.h"
-#include "formats/exchange_document.h"
-#include "formats/file_system.h"
+#include "exchange/exchange_document.h"
+#include "storage/file_system.h"
 
 namespace tha::test {
 namespace {

@@ -12,10 +12,10 @@
 
 #include <gtest/gtest.h>
 
-#include "formats/working_tables.h"
+#include "run/working_tables.h"
 #include "import/import_fixtures.h"
-#include "import/template_choice.h"
-#include "tools/make-example-nivelex/example_nivelex.h"
+#include "run/template_choice.h"
+#include "samples/example_nivelex.h"
 
 namespace tha::test {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "formats/file_system.h"
-#include "formats/replacement_journal.h"
+#include "storage/file_system.h"
+#include "storage/replacement_journal.h"
 #include "import/import_fixtures.h"
 
 #ifdef THA_FAULT_INJECTION

@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "formats/dbase.h"
-#include "formats/exchange_document.h"
-#include "formats/run_host.h"
-#include "formats/text_encoding.h"
+#include "dbase/dbase.h"
+#include "exchange/exchange_document.h"
+#include "run/run_host.h"
+#include "text/text_encoding.h"
 #include "import/import_run.h"
 #include "import/import_steps.h"
 #include "support/test_support.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "formats/file_system.h"
+#include "storage/file_system.h"
 #include "import/import_fixtures.h"
-#include "import/template_choice.h"
+#include "run/template_choice.h"
 
 namespace tha::test {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "formats/file_system.h"
-#include "formats/replacement_journal.h"
+#include "storage/file_system.h"
+#include "storage/replacement_journal.h"
 #include "support/test_support.h"
 
 namespace tha::test {

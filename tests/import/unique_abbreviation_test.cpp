@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/text_encoding.h"
+#include "text/text_encoding.h"
 
 namespace tha {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "formats/dbase.h"
+#include "dbase/dbase.h"
 #include "import/import_fixtures.h"
 #include "import/import_run.h"
 

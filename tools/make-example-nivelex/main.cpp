@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <iostream>
 
-#include "tools/make-example-nivelex/example_nivelex.h"
+#include "samples/example_nivelex.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -15,8 +15,8 @@
 #include <tuple>
 #include <vector>
 
-#include "formats/dbase.h"
-#include "tools/soluc-ejemplo/soluc_table.h"
+#include "dbase/dbase.h"
+#include "samples/soluc_table.h"
 
 namespace fs = std::filesystem;
 using tha::dbase::OpenMode;

@@ -1,0 +1,198 @@
+// The dBase table layer: creates standard dBase III+ tables (and dBase 7 ones where field names
+// need it), and reads the tables other programs write: dBase III/IV/V, dBase 7, FoxPro and Visual
+// FoxPro. Text is Windows-1252 inside the program.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "storage/file_system.h"
+
+namespace tha::dbase {
+
+// An error of the table layer; what() is UTF-8. Missing fields read
+// "No se encuentra el campo 'X'", prefixed by "component: " for a main-window component; the
+// other errors name the file.
+class TableError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A text that should be a whole number and is not: "'%s' no es un valor entero válido".
+class ConversionError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Parses a whole number the way the program's conversions do: after trimming characters of code
+// 32 or below, an optional sign and decimal digits that fit in 32 bits. Throws ConversionError
+// quoting the untrimmed text (Windows-1252 text, UTF-8 message).
+std::int32_t ParseWholeNumber(std::string_view text);
+
+// ---- Creating ----
+
+enum class FieldKind {
+  kText,     // C, `width` characters
+  kInteger,  // N(11, 0)
+  kFloat,    // N(width, decimals), width at most 19
+  kLogical,  // L
+};
+
+struct FieldSpec {
+  std::string name;
+  FieldKind kind = FieldKind::kText;
+  int width = 0;     // text width; for kFloat the total width (19 when 0)
+  int decimals = 0;  // kFloat only (4 when width is 0)
+};
+
+// An ascending, non-unique index on one field; reading in its order is done by the layer.
+struct IndexSpec {
+  std::string name;
+  std::string field;
+};
+
+enum class Level {
+  kDbase3,  // version byte 0x03, 32-byte descriptors, names up to 10 characters
+  kDbase7,  // version byte 0x04, 48-byte descriptors, names up to 31 characters
+};
+
+// Creates `directory`/NAME.DBF (the name upper-cased, ".DBF") empty with exactly these fields,
+// replacing any file of that name. Index definitions are kept by the layer (no .MDX file is
+// written; see Table::SetIndexOrder). Throws TableError naming the file. With Flush::kLater the
+// new file is not flushed to the disk: the caller flushes it with the set it belongs to.
+void CreateTable(const std::filesystem::path& directory, std::string_view table_name,
+                 const std::vector<FieldSpec>& fields, const std::vector<IndexSpec>& indexes = {},
+                 Level level = Level::kDbase3, files::Flush flush = files::Flush::kNow);
+
+// Deletes a file where it exists; a failure is not reported.
+void DeleteIfExists(const std::filesystem::path& file);
+
+// The file in `directory` whose name equals `file_name` whatever the case, or nothing.
+std::optional<std::filesystem::path> FindFileIgnoringCase(const std::filesystem::path& directory,
+                                                          std::string_view file_name);
+
+// ---- Reading and appending ----
+
+enum class OpenMode {
+  kShared,     // others may read, nobody may open it exclusively meanwhile
+  kExclusive,  // nobody else may open it at all, in this process or another
+};
+
+// A field as the file describes it.
+struct FieldInfo {
+  std::string name;
+  char type = 'C';  // the format's type letter
+  int length = 0;
+  int decimals = 0;
+};
+
+// A decoded value, for tools that show any table.
+struct Value {
+  enum class Kind { kNull, kText, kInteger, kNumber, kLogical, kDate, kTimestamp };
+  Kind kind = Kind::kNull;
+  std::string text;          // kText (Windows-1252, trailing blanks removed); kDate "YYYY-MM-DD";
+                             // kTimestamp "YYYY-MM-DDTHH:MM:SS"
+  std::int64_t integer = 0;  // kInteger
+  double number = 0;         // kNumber
+  bool logical = false;      // kLogical
+};
+
+// The text a value reads as through Table::AsText: numbers as decimal digits (no decimals when
+// whole), logicals as "T" or "F", blank as empty.
+std::string ValueText(const Value& value);
+
+// One table file, walked with a current row as the steps do. Opening reads the file and holds a
+// real lock on it until Close (or destruction).
+class Table {
+ public:
+  // `file_name` is found in `directory` whatever its case ("ASIGNOMT.DBF", "NIVELEX.dbf").
+  // `component` is the main window's component name, or empty for a step's own table object.
+  // `flush` says whether Close flushes the rows it writes to the disk (see CreateTable).
+  Table(std::filesystem::path directory, std::string file_name, std::string component = {},
+        files::Flush flush = files::Flush::kNow);
+  ~Table();
+  Table(Table&&) noexcept;
+  Table& operator=(Table&&) noexcept;
+
+  void SetDirectory(std::filesystem::path directory);  // before opening
+  const std::string& Component() const;
+  std::filesystem::path Path() const;  // the file as found (or as it would be named)
+
+  // Fails with TableError when the directory or the file is missing, the file is not a table the
+  // layer reads (truncated, lengths that disagree, descriptors running off the file), or another
+  // open forbids the use. Opening an open table leaves it open at its current row.
+  void Open(OpenMode mode);
+  void Close();  // writes the appended rows and releases the lock
+  bool IsOpen() const;
+
+  const std::vector<FieldInfo>& Fields() const;
+  std::size_t FieldIndex(std::string_view name) const;  // throws TableError when missing
+  bool HasField(std::string_view name) const;
+  std::size_t RecordCount() const;  // rows not deleted, appended ones included
+
+  // The walk. After Open, First and a filter switched on, the current row is the first row that
+  // is visible; Eof is true past the last one.
+  void First();
+  void Next();
+  bool Eof() const;
+  // The current row's place in the walk, and the way back to it, as a bookmark: a table read
+  // once can then be visited again in any order. MoveTo takes a place Position gave.
+  std::size_t Position() const;
+  void MoveTo(std::size_t position);
+
+  // The current row's fields (or the appended row's, between Append and Post).
+  std::string AsText(std::string_view field) const;    // numbers as decimal digits
+  std::int32_t AsInteger(std::string_view field) const;  // blank is 0; text must be whole
+  double AsFloat(std::string_view field) const;
+  bool AsLogical(std::string_view field) const;
+  Value GetValue(std::size_t field_index) const;
+  // The same reads by the position FieldIndex gave, for loops over many rows.
+  std::string TextAt(std::size_t field_index) const;
+  // The same text as a view: into the row where the field is plain text, otherwise into
+  // `scratch`. It lasts until the table is closed or appended to, or `scratch` changes.
+  std::string_view TextAt(std::size_t field_index, std::string& scratch) const;
+  std::int32_t IntegerAt(std::size_t field_index) const;
+  double FloatAt(std::size_t field_index) const;
+  bool LogicalAt(std::size_t field_index) const;
+
+  // Moves to the first row of the walk (record order unless an index order is set; the filter
+  // applies) whose field equals `value` as a whole number. Stays put when there is none.
+  bool Locate(std::string_view field, std::int64_t value);
+
+  // The filter: an expression `FIELD= 'text'` (an apostrophe inside doubled). While on, the walk
+  // shows only the rows whose field, read as text, equals the text exactly; switching it on moves
+  // to the first such row.
+  void SetFilter(std::string_view expression);
+  void SetFiltered(bool on);
+
+  // Walks in ascending order of an index field (equal keys in record order); empty is record
+  // order. Moves to the first row.
+  void SetIndexOrder(std::string_view field);
+
+  // Appending: Append starts an empty row, the setters fill it (text longer than the field is cut),
+  // Post stores it as the last row. The table must be open.
+  void Append();
+  void SetText(std::string_view field, std::string_view value);
+  void SetInteger(std::string_view field, std::int64_t value);
+  void SetFloat(std::string_view field, double value);
+  void SetLogical(std::string_view field, bool value);
+  // The same writes by the position FieldIndex gave, for loops over many rows.
+  void SetTextAt(std::size_t field_index, std::string_view value);
+  void SetFloatAt(std::size_t field_index, double value);
+  void Post();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Builds the filter expression for a text: `FIELD= 'te''xt'`.
+std::string FilterExpression(std::string_view field, std::string_view text);
+
+}  // namespace tha::dbase

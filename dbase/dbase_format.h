@@ -1,0 +1,124 @@
+// The inside of the dBase layer: the dialects, the header and its field descriptors, and the
+// per-type field codecs. Private to dbase/.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dbase/dbase.h"
+#include "dbase/dbase_codepages.h"
+
+namespace tha::dbase::detail {
+
+// ---- Field codecs: one per type letter ----
+
+// Decodes the bytes of one field. `map` translates text into Windows-1252 (null: already is).
+using DecodeFunction = Value (*)(std::string_view raw, const TextMap* map);
+
+struct Codec {
+  char type;
+  std::size_t length;  // the only length the type allows; 0 for any
+  char blank;          // the byte a new row's field is filled with
+  DecodeFunction decode;
+};
+
+// ---- Dialects: what tells dBase III/IV, dBase 7 and FoxPro files apart ----
+
+struct Dialect {
+  const char* name;
+  std::size_t header_size;      // bytes before the first field descriptor
+  std::size_t descriptor_size;  // bytes per field descriptor
+  std::size_t name_size;        // bytes of a descriptor's name
+  std::size_t type_offset;      // the type letter
+  std::size_t length_offset;    // the length, then the decimals
+  std::size_t flags_offset;     // 0 when descriptors carry no flags
+  std::size_t max_name_length;  // for creating
+  std::span<const Codec> codecs;  // looked up before the common ones
+};
+
+const Dialect& DbaseIII();
+const Dialect& Dbase7();
+const Dialect& VisualFoxPro();
+const Dialect& FoxPro();
+
+// The dialect of a version byte, or null for a file that is no dBase table.
+const Dialect* DialectOfVersion(unsigned char version);
+
+// The codec of a type letter in a dialect; types nobody knows read as text.
+const Codec& FindCodec(const Dialect& dialect, char type);
+
+// A text field's bytes without the blanks and NULs that fill it up.
+std::string_view StoredText(std::string_view raw);
+
+// The whole number a numeric field's bytes hold when they are plain decimal digits, with a minus
+// sign at most, that fit in 32 bits: the value DecodeNumeric gives, without building it.
+// Nothing for any other bytes, which go through DecodeNumeric.
+std::optional<std::int32_t> PlainWholeNumber(std::string_view raw);
+
+// ---- The header ----
+
+// A field of an open table.
+struct Field {
+  FieldInfo info;
+  std::size_t offset = 0;  // within the record, after the deletion flag
+  const Codec* codec = nullptr;
+  int null_bit = -1;       // Visual FoxPro: the field's bit in _NullFlags, or -1
+};
+
+struct Header {
+  unsigned char version = 0;
+  const Dialect* dialect = nullptr;
+  std::uint32_t record_count = 0;
+  std::size_t header_length = 0;
+  std::size_t record_length = 0;
+  unsigned char language_driver = 0;
+  std::string language_driver_name;  // dBase 7 only
+  std::vector<Field> fields;         // the visible fields, in file order
+  std::size_t null_flags_offset = 0;  // Visual FoxPro's hidden _NullFlags field
+  std::size_t null_flags_length = 0;  // 0 when the table has none
+};
+
+// The reason a file is not a table the layer reads; the caller adds the file's name.
+class CorruptTable : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Parses and checks the header and the descriptors against the whole file's bytes: everything
+// the records need (record length, count, field offsets) is within the file afterwards.
+Header ParseHeader(std::string_view file);
+
+// The header offsets that a table's appends update.
+inline constexpr std::size_t kDateOffset = 1;         // year - 1900, month, day
+inline constexpr std::size_t kRecordCountOffset = 4;  // 32-bit little-endian
+inline constexpr char kHeaderTerminator = 0x0D;
+inline constexpr char kEndOfFile = 0x1A;
+inline constexpr unsigned char kWindowsAnsiDriver = 0x03;
+
+// The header of a new empty table: descriptors, terminator, date of today, no records. Throws
+// std::invalid_argument with the reason when the fields cannot make a table.
+std::string BuildHeader(const std::vector<FieldSpec>& fields, Level level);
+
+// Today's date and `record_count`, as bytes 1 to 7 of a header.
+std::string DateAndCount(std::uint32_t record_count);
+
+std::uint32_t ReadLittle32(std::string_view bytes, std::size_t offset);
+
+// ---- Encoding values into a new row (types C, N, F and L) ----
+
+// Text cut to the field and padded with blanks.
+void EncodeText(std::span<char> slot, std::string_view value);
+// Right-aligned decimal digits with `decimals` fixed decimals; false when they do not fit.
+bool EncodeNumber(std::span<char> slot, int decimals, double value);
+bool EncodeInteger(std::span<char> slot, int decimals, std::int64_t value);
+void EncodeLogical(std::span<char> slot, bool value);
+
+// A number as text: decimal digits, without decimals when whole, at most 15 significant digits.
+std::string NumberText(double value);
+
+}  // namespace tha::dbase::detail

@@ -1,0 +1,43 @@
+// The written form of an exchange document: pugixml's raw UTF-8 output turned into the bytes of
+// the document's encoding. Private to exchange/.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include <pugixml.hpp>
+
+#include "exchange/exchange_document.h"
+
+namespace tha::detail {
+
+// "U+00E9": a code point as messages name it.
+std::string HexCodePoint(char32_t code_point);
+
+// The tree as pugixml writes it, raw and in UTF-8. No declaration of pugixml's own: the tree's
+// declaration, if any, is the one written.
+std::string PrintRaw(const pugi::xml_document& xml);
+
+// Encodes the output piece by piece. Every piece must end outside any tag, comment, CDATA section
+// and processing instruction: the pieces then give the bytes the whole text would give.
+//
+// A carriage return in text, which pugixml writes raw and a reader would turn into a line feed,
+// becomes a character reference; so does, in an 8-bit encoding, a character the encoding lacks.
+// Elsewhere (names, comments, CDATA, processing instructions) such a character cannot be written
+// at all and throws ExchangeError, as does text that is not UTF-8.
+class OutputEncoder {
+ public:
+  explicit OutputEncoder(XmlEncoding encoding) : encoding_(encoding) {}
+
+  // The piece's bytes: the piece itself where they are the same (most pieces of a timetable),
+  // otherwise `scratch` with them. UTF-16's byte order mark goes before the first piece.
+  std::string_view Encode(std::string_view utf8, std::string& scratch);
+
+ private:
+  XmlEncoding encoding_;
+  std::size_t offset_ = 0;  // UTF-8 bytes encoded before the piece, for the errors
+  bool bom_written_ = false;
+};
+
+}  // namespace tha::detail

@@ -1,0 +1,66 @@
+#include "run/template_choice.h"
+
+#include "text/text_encoding.h"
+
+namespace tha {
+
+namespace {
+
+// The dialog never fails on its file: one that vanished or does not parse shows nothing to
+// choose, and the person's typed text is the result.
+ExchangeDocument LoadOrEmpty(const std::filesystem::path& exchange_file) {
+  try {
+    return ExchangeDocument::Load(exchange_file);
+  } catch (const ExchangeError&) {
+    return ExchangeDocument();
+  }
+}
+
+}  // namespace
+
+TemplateChoice::TemplateChoice(const ExchangeDocument& document) {
+  const NodeList templates = SectionRecords(document, sections::kJornadas);
+  if (templates.size() > 1) {
+    for (const pugi::xml_node record : templates) {
+      const NodeList fields = RecordFields(record);
+      codes_.push_back(RawFieldText(fields, 0));
+      labels_.push_back(
+          {RawFieldText(fields, 1), RawFieldText(fields, 2), RawFieldText(fields, 3)});
+    }
+  }
+  const NodeList slots = SectionRecords(document, sections::kTramos);
+  if (slots.size() > 1) {
+    slots_.emplace();
+    for (const pugi::xml_node record : slots) {
+      const NodeList fields = RecordFields(record);
+      slots_->push_back({RawFieldText(fields, 1), RawFieldText(fields, 4)});
+    }
+  }
+}
+
+TemplateChoice::TemplateChoice(const std::filesystem::path& exchange_file)
+    : TemplateChoice(LoadOrEmpty(exchange_file)) {}
+
+TemplateChoice::Labels TemplateChoice::LabelsFor(const std::string& text) const {
+  Labels labels;
+  // No early exit: with a code given twice, the later record is the one shown.
+  for (std::size_t i = 0; i < codes_.size(); ++i) {
+    if (codes_[i] == text) labels = labels_[i];
+  }
+  return labels;
+}
+
+std::optional<std::vector<std::string>> TemplateChoice::SlotsFor(const std::string& text) const {
+  if (!slots_) return std::nullopt;
+  std::vector<std::string> texts;
+  for (const Slot& slot : *slots_) {
+    if (slot.code == text) texts.push_back(slot.text);
+  }
+  return texts;
+}
+
+std::string TemplateChoice::Result(const std::string& text) {
+  return std::string(TrimControl(text));
+}
+
+}  // namespace tha

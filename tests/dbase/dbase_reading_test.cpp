@@ -1,0 +1,115 @@
+// Reading a table many times over: bookmarks, texts as views, and numbers as other programs
+// write them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dbase/dbase.h"
+#include "support/test_support.h"
+
+namespace tha::dbase {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ScratchDir;
+
+// A table whose NUM field holds each text exactly as written, blank-padded on the right, as a
+// numeric field of another program may hold it: written as text, then retyped N in the file.
+void WriteNumbers(const fs::path& dir, const std::vector<std::string>& texts) {
+  CreateTable(dir, "NUMEROS", {{"NUM", FieldKind::kText, 11, 0}});
+  {
+    Table table(dir, "NUMEROS.DBF");
+    table.Open(OpenMode::kExclusive);
+    for (const std::string& text : texts) {
+      table.Append();
+      table.SetText("NUM", text);
+      table.Post();
+    }
+  }
+  std::string bytes = test::ReadFile(dir / "NUMEROS.DBF");
+  ASSERT_EQ(bytes[32 + 11], 'C');  // the first field descriptor's type letter
+  bytes[32 + 11] = 'N';
+  test::WriteFile(dir / "NUMEROS.DBF", bytes);
+}
+
+TEST(DbaseReading, NumericFieldsReadAsWholeNumbersWhateverTheirLayout) {
+  struct Case {
+    std::string stored;
+    std::string integer;  // the number, or the conversion error
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"7", "7", "7"},
+      {"        -12", "-12", "-12"},
+      {"+5", "5", "5"},
+      {"2147483647", "2147483647", "2147483647"},
+      {"-2147483648", "-2147483648", "-2147483648"},
+      {"2147483648", "'2147483648' no es un valor entero válido", "2147483648"},
+      {"000000012", "12", "12"},
+      {"-0", "0", "0"},
+      {"1.0", "1", "1"},
+      {"1.5", "'1.5' no es un valor entero válido", "1.5"},
+      {"", "0", ""},
+      {"-", "'-' no es un valor entero válido", "-"},
+      {"1 2", "'1 2' no es un valor entero válido", "1 2"},
+  };
+  ScratchDir dir;
+  std::vector<std::string> stored;
+  for (const Case& c : cases) stored.push_back(c.stored);
+  WriteNumbers(dir.path(), stored);
+
+  Table table(dir.path(), "NUMEROS.DBF");
+  table.Open(OpenMode::kShared);
+  const std::size_t num = table.FieldIndex("NUM");
+  std::string scratch;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    ASSERT_FALSE(table.Eof());
+    std::string integer;
+    try {
+      integer = std::to_string(table.IntegerAt(num));
+    } catch (const ConversionError& error) {
+      integer = error.what();
+    }
+    EXPECT_EQ(integer, c.integer);
+    EXPECT_EQ(table.TextAt(num), c.text);
+    EXPECT_EQ(table.TextAt(num, scratch), c.text);
+    table.Next();
+  }
+}
+
+TEST(DbaseReading, BookmarksReturnToTheirRowsInAnyOrder) {
+  ScratchDir dir;
+  CreateTable(dir.path(), "T", {{"CODIGO", FieldKind::kText, 6, 0}, {"N", FieldKind::kInteger}});
+  {
+    Table table(dir.path(), "T.DBF");
+    table.Open(OpenMode::kExclusive);
+    for (int i = 0; i < 5; ++i) {
+      table.Append();
+      table.SetText("CODIGO", "C" + std::to_string(i) + " ");
+      table.SetInteger("N", i * 10);
+      table.Post();
+    }
+  }
+  Table table(dir.path(), "T.DBF");
+  table.Open(OpenMode::kShared);
+  const std::size_t codigo = table.FieldIndex("CODIGO");
+  std::vector<std::size_t> places;
+  for (table.First(); !table.Eof(); table.Next()) places.push_back(table.Position());
+  ASSERT_EQ(places.size(), 5u);
+
+  std::string scratch;
+  for (int i = 4; i >= 0; --i) {
+    table.MoveTo(places[static_cast<std::size_t>(i)]);
+    EXPECT_FALSE(table.Eof());
+    EXPECT_EQ(table.TextAt(codigo, scratch), "C" + std::to_string(i));
+    EXPECT_EQ(table.AsInteger("N"), i * 10);
+  }
+  table.Next();
+  EXPECT_EQ(table.AsText("CODIGO"), "C1");  // the walk goes on from the row moved to
+  EXPECT_THROW(table.MoveTo(5), TableError);
+}
+
+}  // namespace
+}  // namespace tha::dbase

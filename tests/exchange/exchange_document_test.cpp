@@ -1,0 +1,424 @@
+#include "exchange/exchange_document.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+
+namespace tha {
+namespace {
+
+namespace fs = std::filesystem;
+
+ExchangeDocument Parse(const std::string& bytes) {
+  return ExchangeDocument::Parse(bytes, "centro.xml");
+}
+
+std::string ParseError(const std::string& bytes) {
+  try {
+    Parse(bytes);
+  } catch (const ExchangeError& error) {
+    return error.what();
+  }
+  ADD_FAILURE() << "parsed without error: " << bytes;
+  return {};
+}
+
+std::string Utf16(std::u16string_view text, bool big_endian) {
+  std::string bytes;
+  for (const char16_t unit : std::u16string(1, u'\xFEFF') + std::u16string(text)) {
+    const char high = static_cast<char>(unit >> 8);
+    const char low = static_cast<char>(unit & 0xFF);
+    bytes += big_endian ? high : low;
+    bytes += big_endian ? low : high;
+  }
+  return bytes;
+}
+
+std::vector<std::string> Texts(const NodeList& fields) {
+  std::vector<std::string> texts;
+  for (std::size_t i = 0; i < fields.size(); ++i) texts.push_back(FieldText(fields, i));
+  return texts;
+}
+
+// ------------------------------------------------------------------------------------------------
+// Reading sections, records and fields
+
+// Whitespace and line breaks between elements as the platform writes them.
+const char kCentro[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<SERVICIO modulo="CATALOGOS">
+  <BLOQUE_DATOS>
+    <grupo_datos seq="MATERIAS">
+      <grupo_datos>
+        <dato nombre_dato="X_OFERTAMATRIG">  10 </dato>
+        <dato nombre_dato="X_MATERIAOMG">	101
+        </dato>
+        <dato nombre_dato="D_MATERIAOMG">Lengua</dato>
+      </grupo_datos>
+      <grupo_datos>
+        <dato nombre_dato="X_OFERTAMATRIG">solo uno</dato>
+      </grupo_datos>
+      <grupo_datos>
+        <dato>sin nombre</dato>
+        <grupo_datos><dato>anidado</dato></grupo_datos>
+        <dato nombre_datto="mal escrito"></dato>
+        <dato nombre_dato="D_MATERIAOMG"><![CDATA[ Ciencias ]]>&amp; <b>Tecno</b>log&#237;a </dato>
+      </grupo_datos>
+    </grupo_datos>
+    <grupo_datos seq="ACTIVIDADES">
+      <grupo_datos><dato>A</dato><dato>1</dato></grupo_datos>
+    </grupo_datos>
+    <grupo_datos seq="MATERIAS">
+      <grupo_datos><dato>20</dato><dato>201</dato></grupo_datos>
+    </grupo_datos>
+  </BLOQUE_DATOS>
+</SERVICIO>
+)";
+
+class Reading : public testing::Test {
+ protected:
+  ExchangeDocument document = Parse(kCentro);
+};
+
+TEST_F(Reading, MissingSectionReadsAsEmpty) {
+  EXPECT_TRUE(SectionRecords(document, sections::kEmpleados).empty());
+  EXPECT_TRUE(SectionRecords(ExchangeDocument(), sections::kMaterias).empty());
+}
+
+TEST_F(Reading, SectionNamedTwiceGivesTheRecordsOfBothInDocumentOrder) {
+  const NodeList records = SectionRecords(document, sections::kMaterias);
+  ASSERT_EQ(records.size(), 4u);
+  EXPECT_EQ(FieldText(RecordFields(records[0]), 0), "10");
+  EXPECT_EQ(FieldText(RecordFields(records[3]), 0), "20");
+  EXPECT_EQ(SectionRecords(document, sections::kActividades).size(), 1u);
+}
+
+TEST_F(Reading, RecordFieldsAreTheDirectDatoChildrenOnly) {
+  const NodeList records = SectionRecords(document, sections::kMaterias);
+  std::vector<std::size_t> counts;
+  for (const pugi::xml_node record : records) counts.push_back(RecordFields(record).size());
+  EXPECT_EQ(counts, (std::vector<std::size_t>{3, 1, 3, 2}));
+}
+
+TEST_F(Reading, FieldTextIsTrimmedAndMissingPositionsReadEmpty) {
+  const NodeList records = SectionRecords(document, sections::kMaterias);
+  const NodeList first = RecordFields(records[0]);
+  EXPECT_EQ(Texts(first), (std::vector<std::string>{"10", "101", "Lengua"}));
+  EXPECT_EQ(FieldText(first, 3), "");
+  EXPECT_EQ(FieldText(first, 1000), "");
+  EXPECT_EQ(RawFieldText(first, 0), "  10 ");
+  EXPECT_EQ(RawFieldText(first, 1), "\t101\n        ");
+  EXPECT_EQ(RawFieldText(first, 7), "");
+}
+
+TEST_F(Reading, NestedDatoAndFieldNamesShiftNoPosition) {
+  const NodeList third = RecordFields(SectionRecords(document, sections::kMaterias)[2]);
+  // CDATA, entities, character references and the text of child elements all count.
+  EXPECT_EQ(Texts(third), (std::vector<std::string>{"sin nombre", "",
+                                                    "Ciencias & Tecnolog\xED"
+                                                    "a"}));
+  EXPECT_EQ(RawFieldText(third, 2),
+            " Ciencias & Tecnolog\xED"
+            "a ");
+}
+
+TEST_F(Reading, WhitespaceBetweenElementsFormsNoNodes) {
+  const pugi::xml_node block = document.Xml().child("SERVICIO").child("BLOQUE_DATOS");
+  EXPECT_EQ(block.first_child().type(), pugi::node_element);
+  EXPECT_EQ(NodeText(block.child("grupo_datos").next_sibling()), "A1");
+}
+
+TEST(SectionPaths, AnInvalidPathIsAnErrorNamingIt) {
+  try {
+    SectionRecords(ExchangeDocument(), "/SERVICIO[");
+    FAIL() << "no error";
+  } catch (const ExchangeError& error) {
+    EXPECT_NE(std::string(error.what()).find("'/SERVICIO['"), std::string::npos) << error.what();
+  }
+}
+
+// ------------------------------------------------------------------------------------------------
+// Input encodings
+
+TEST(InputEncodings, EachIsReadIntoWindows1252Values) {
+  struct Case {
+    std::string name;
+    std::string bytes;
+    std::string expected;  // Windows-1252
+    XmlEncoding encoding;
+  };
+  const std::string body = "<SERVICIO><dato>Espa\xC3\xB1ol \xE2\x82\xAC \xCE\xA9</dato></SERVICIO>";
+  const std::u16string body16 = u"<SERVICIO><dato>Español € Ω 😀</dato></SERVICIO>";
+  const std::vector<Case> cases = {
+      {"UTF-8 without declaration", body, "Espa\xF1ol \x80 ?", XmlEncoding::kUtf8},
+      {"UTF-8 with BOM", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>" + body,
+       "Espa\xF1ol \x80 ?", XmlEncoding::kUtf8},
+      {"UTF-16LE", Utf16(u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + body16, false),
+       "Espa\xF1ol \x80 ? ?", XmlEncoding::kUtf16LE},
+      {"UTF-16BE", Utf16(u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + body16, true),
+       "Espa\xF1ol \x80 ? ?", XmlEncoding::kUtf16BE},
+      {"ISO-8859-1",
+       "<?xml version='1.0' encoding='ISO-8859-1'?><SERVICIO><dato>Espa\xF1ol \xA4 \x80</dato>"
+       "</SERVICIO>",
+       // 0x80 is a C1 control in Latin-1, not the euro sign of Windows-1252.
+       "Espa\xF1ol \xA4 ?", XmlEncoding::kLatin1},
+      {"windows-1252",
+       "<?xml version=\"1.0\" encoding=\"windows-1252\"?><SERVICIO><dato>Espa\xF1ol \x80 \x9C"
+       "</dato></SERVICIO>",
+       "Espa\xF1ol \x80 \x9C", XmlEncoding::kWindows1252},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ExchangeDocument document = Parse(c.bytes);
+    EXPECT_EQ(NodeText(document.Xml().child("SERVICIO").child("dato")), c.expected);
+    EXPECT_EQ(document.Encoding(), c.encoding);
+  }
+}
+
+TEST(InputEncodings, TheDeclarationStaysAsLoaded) {
+  const ExchangeDocument document =
+      Parse("<?xml version=\"1.0\" encoding=\"windows-1252\" standalone=\"yes\"?><SERVICIO/>");
+  const pugi::xml_node declaration = document.Xml().first_child();
+  ASSERT_EQ(declaration.type(), pugi::node_declaration);
+  EXPECT_STREQ(declaration.attribute("encoding").value(), "windows-1252");
+  EXPECT_STREQ(declaration.attribute("standalone").value(), "yes");
+}
+
+// ------------------------------------------------------------------------------------------------
+// Files that must not load
+
+TEST(Refused, EachBadFileGivesItsOwnMessageNamingTheFile) {
+  struct Case {
+    std::string name;
+    std::string bytes;
+    std::vector<std::string> expected;  // parts of the message
+  };
+  const std::string no_xml = "centro.xml' no es un XML bien formado: ";
+  const std::vector<Case> cases = {
+      {"unclosed element",
+       "<SERVICIO>\n  <BLOQUE_DATOS>\n</SERVICIO>\n",
+       {no_xml, "(línea 3, columna 3)."}},
+      {"empty file", "", {no_xml, "falta el elemento raíz"}},
+      {"only a declaration", "<?xml version=\"1.0\"?>\n", {no_xml, "falta el elemento raíz"}},
+      {"cut off in a tag", "<SERVICIO><BLOQUE_DATOS><grupo_da", {no_xml, "(línea 1"}},
+      {"two roots", "<SERVICIO/>\n<SERVICIO/>", {no_xml, "más de un elemento raíz", "línea 2"}},
+      {"text after the root", "<SERVICIO/>basura", {no_xml, "texto fuera del elemento raíz"}},
+      {"repeated attribute", "<SERVICIO a=\"1\" a=\"2\"/>", {no_xml, "'a' aparece dos veces"}},
+      {"'<' in an attribute", "<SERVICIO a=\"<!--\"/>", {no_xml, "contiene '<'"}},
+      {"control character", "<SERVICIO>a\x01</SERVICIO>", {no_xml, "U+0001", "columna 12"}},
+      {"declaration not first",
+       "\n<?xml version=\"1.0\"?><SERVICIO/>",
+       {no_xml, "al principio del archivo"}},
+      {"malformed declaration", "<?xml version=1.0?><SERVICIO/>", {no_xml, "declaración XML"}},
+      {"undeclared entity",
+       "<SERVICIO>\n<dato>a&nbsp;b</dato></SERVICIO>",
+       {no_xml, "entidad no declarada '&nbsp;'", "(línea 2, columna 8)"}},
+      {"undeclared entity in an attribute",
+       "<SERVICIO a=\"&euro;\"/>",
+       {no_xml, "entidad no declarada '&euro;'"}},
+      {"bare ampersand", "<SERVICIO>Lengua & Literatura</SERVICIO>", {no_xml, "'&'"}},
+      {"reference to NUL", "<SERVICIO>&#0;</SERVICIO>", {no_xml, "'&#0;' no es válida"}},
+      {"reference to a surrogate", "<SERVICIO>&#xD800;</SERVICIO>", {no_xml, "'&#xD800;'"}},
+      {"DOCTYPE with entities",
+       "<?xml version=\"1.0\"?>\n<!DOCTYPE SERVICIO [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>"
+       "<SERVICIO>&e;</SERVICIO>",
+       {"centro.xml' contiene una declaración de tipo de documento (DOCTYPE), que no se admite",
+        "(línea 2, columna 1)"}},
+      {"DOCTYPE without subset", "<!DOCTYPE SERVICIO><SERVICIO/>", {"DOCTYPE"}},
+      {"invalid UTF-8 without declaration",
+       "<SERVICIO>\nEspa\xF1ol</SERVICIO>",
+       {"centro.xml' contiene bytes no válidos para la codificación UTF-8 en el byte 15 (línea 2, "
+        "columna 5)."}},
+      {"Latin-1 declared as UTF-8",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><SERVICIO>\xE1</SERVICIO>",
+       {"no válidos para la codificación UTF-8 en el byte 48"}},
+      {"overlong UTF-8",
+       "<SERVICIO>\xC0\xBC</SERVICIO>",
+       {"no válidos para la codificación UTF-8 en el byte 10"}},
+      {"UTF-8 after a BOM", "\xEF\xBB\xBF<SERVICIO>\xFF</SERVICIO>", {"en el byte 13"}},
+      {"UTF-16 cut in half",
+       Utf16(u"<SERVICIO/>", false) + "x",
+       {"no válidos para la codificación UTF-16"}},
+      {"UTF-16 lone surrogate",
+       Utf16(u"<SERVICIO>", true) + std::string("\xD8\x00", 2) +
+           Utf16(u"</SERVICIO>", true).substr(2),
+       {"no válidos para la codificación UTF-16 en el byte 22"}},
+      {"8-bit file declared UTF-16",
+       "<?xml version=\"1.0\" encoding=\"UTF-16\"?><SERVICIO/>",
+       {"declara la codificación 'UTF-16' pero no está escrito en UTF-16."}},
+      {"unknown encoding",
+       "<?xml version=\"1.0\" encoding=\"KOI8-R\"?><SERVICIO/>",
+       {"centro.xml' declara la codificación 'KOI8-R', que no se admite"}},
+      {"UTF-32", std::string("\xFF\xFE\0\0<\0\0\0", 8), {"UTF-32"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string message = ParseError(c.bytes);
+    for (const std::string& part : c.expected) {
+      EXPECT_NE(message.find(part), std::string::npos) << message;
+    }
+  }
+}
+
+// A file with more than one fault is refused for the first of: markup, the top level, a
+// reference, a repeated attribute; positions count the characters as the file has them, before
+// references and line ends are replaced.
+TEST(Refused, TheFirstFaultIsNamedAtItsPlaceInTheFile) {
+  const std::string no_xml = "El archivo 'centro.xml' no es un XML bien formado: ";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"<SERVICIO><B>&foo;</B></SERVICI>",
+       no_xml + "una etiqueta de cierre no corresponde a la de apertura, o falta (línea 1, "
+                "columna 25)."},
+      {"<SERVICIO>&foo;</SERVICIO><X/>",
+       no_xml + "tiene más de un elemento raíz (línea 1, columna 28)."},
+      {"<SERVICIO a=\"1\" a=\"2\"><B>&foo;</B></SERVICIO>",
+       no_xml + "hace referencia a la entidad no declarada '&foo;' (línea 1, columna 26)."},
+      {"<SERVICIO>\r\n<a t=\"&amp;&#233;\r\n\">&lt;&#233;\r\n</a>\r\n<b x=\"1\" x=\"2\"/>"
+       "</SERVICIO>",
+       no_xml + "el atributo 'x' aparece dos veces (línea 5, columna 2)."},
+      {"<SERVICIO>\r\n<a>&amp;\xC3\xA9&#233;\r\n</a>\r\n<b>\r\n</c></SERVICIO>",
+       no_xml + "una etiqueta de cierre no corresponde a la de apertura, o falta (línea 5, "
+                "columna 3)."},
+  };
+  for (const auto& [bytes, message] : cases) EXPECT_EQ(ParseError(bytes), message) << bytes;
+}
+
+TEST(Refused, MissingOrUnreadableFilesAreNamed) {
+  test::ScratchDir dir;
+  for (const fs::path& path : {dir / "no_existe.xml", dir.path()}) {
+    try {
+      ExchangeDocument::Load(path);
+      FAIL() << path;
+    } catch (const ExchangeError& error) {
+      EXPECT_NE(std::string(error.what()).find("'" + path.string() + "'"), std::string::npos)
+          << error.what();
+    }
+  }
+}
+
+TEST(Loading, ReadsAFileFromDisk) {
+  test::ScratchDir dir;
+  test::WriteFile(dir / "centro.xml", kCentro);
+  const ExchangeDocument document = ExchangeDocument::Load(dir / "centro.xml");
+  EXPECT_EQ(SectionRecords(document, sections::kMaterias).size(), 4u);
+}
+
+// ------------------------------------------------------------------------------------------------
+// Saving
+
+// What the export does: the loaded root goes, a new one is appended after what stays.
+void ReplaceRoot(ExchangeDocument& document, const std::string& utf8_text) {
+  pugi::xml_document& xml = document.Xml();
+  xml.remove_child(xml.document_element());
+  pugi::xml_node root = xml.append_child("SERVICIO");
+  root.append_attribute("autor").set_value(utf8_text.c_str());
+  root.append_child("dato").text().set(utf8_text.c_str());
+}
+
+TEST(Saving, KeepsTheDeclarationAndWritesItsEncoding) {
+  struct Case {
+    std::string name;
+    std::string input;
+    std::string expected;
+  };
+  // A ñ, a € and an Ω: Latin-1 lacks the last two, Windows-1252 the last.
+  const std::string text = "\xC3\xB1\xE2\x82\xAC\xCE\xA9";
+  const std::vector<Case> cases = {
+      {"ISO-8859-1",
+       "<?xml version='1.0' encoding='ISO-8859-1'?>\n<!-- Aulexa -->\n<SERVICIO><x>\xE1</x>"
+       "</SERVICIO>\n",
+       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><!-- Aulexa -->"
+       "<SERVICIO autor=\"\xF1&#8364;&#937;\"><dato>\xF1&#8364;&#937;</dato></SERVICIO>"},
+      {"windows-1252", "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n<SERVICIO/>",
+       "<?xml version=\"1.0\" encoding=\"windows-1252\"?>"
+       "<SERVICIO autor=\"\xF1\x80&#937;\"><dato>\xF1\x80&#937;</dato></SERVICIO>"},
+      {"UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><SERVICIO/>",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><SERVICIO autor=\"" + text + "\"><dato>" + text +
+           "</dato></SERVICIO>"},
+      {"no declaration, read from UTF-16", Utf16(u"<SERVICIO/>", true),
+       "<SERVICIO autor=\"" + text + "\"><dato>" + text + "</dato></SERVICIO>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExchangeDocument document = Parse(c.input);
+    ReplaceRoot(document, text);
+    EXPECT_EQ(document.Serialize(), c.expected);
+    // What is written reads back as what was put in.
+    const ExchangeDocument written = Parse(c.expected);
+    const pugi::xml_node root = written.Xml().document_element();
+    EXPECT_EQ(std::string(root.attribute("autor").value()), text);
+    EXPECT_EQ(std::string(root.child("dato").text().get()), text);
+  }
+}
+
+TEST(Saving, Utf16IsWrittenWithAByteOrderMarkInTheLoadedOrder) {
+  for (const bool big_endian : {false, true}) {
+    const std::u16string text =
+        u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><SERVICIO>€😀</SERVICIO>";
+    const std::string input = Utf16(text + u"\r\n", big_endian);
+    EXPECT_EQ(Parse(input).Serialize(), Utf16(text, big_endian));
+  }
+}
+
+TEST(Saving, ACarriageReturnInTextSurvivesAReload) {
+  for (const std::string declaration : {"", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"}) {
+    ExchangeDocument document = Parse(declaration + "<SERVICIO/>");
+    document.Xml().document_element().text().set("a\r\nb");
+    const ExchangeDocument again = Parse(document.Serialize());
+    EXPECT_STREQ(again.Xml().document_element().text().get(), "a\r\nb");
+  }
+}
+
+TEST(Saving, ACharacterThatCannotBeReferencedIsAnErrorNotAQuestionMark) {
+  ExchangeDocument document = Parse("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><SERVICIO/>");
+  document.Xml().append_child(pugi::node_comment).set_value("\xE2\x82\xAC");
+  try {
+    document.Serialize();
+    FAIL() << "no error";
+  } catch (const ExchangeError& error) {
+    EXPECT_NE(std::string(error.what()).find("U+20AC"), std::string::npos) << error.what();
+  }
+}
+
+TEST(Saving, WritesTheFileAndReplacesAnOldOne) {
+  test::ScratchDir dir;
+  const fs::path target = dir / "ResultadoHoradexcentro.xml";
+  test::WriteFile(target, "old contents that are longer than the new document");
+  ExchangeDocument document = Parse("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><SERVICIO/>");
+  ReplaceRoot(document, ToXmlText("A\xF1o \x80"));
+  document.Save(target);
+  EXPECT_EQ(test::ReadFile(target), document.Serialize());
+  EXPECT_EQ(test::Snapshot(dir.path()).size(), 1u);  // no temporary file left
+}
+
+TEST(Saving, AFailedSaveLeavesTheOldOutputAndNoTemporaryFile) {
+  test::ScratchDir dir;
+  test::WriteFile(dir / "centro.xml", "<SERVICIO/>");
+  fs::create_directory(dir / "carpeta");
+  test::WriteFile(dir / "carpeta" / "dentro.txt", "keep");
+  const auto before = test::Snapshot(dir.path());
+  const ExchangeDocument document = Parse("<SERVICIO/>");
+
+  // A parent "directory" that is a file: the temporary file cannot even be made. A target that is
+  // a directory: the temporary file is written whole, and the final rename fails.
+  for (const fs::path& target : {dir / "centro.xml" / "salida.xml", dir / "carpeta"}) {
+    SCOPED_TRACE(target.string());
+    try {
+      document.Save(target);
+      ADD_FAILURE() << "saved";
+    } catch (const ExchangeError& error) {
+      EXPECT_NE(std::string(error.what()).find("'" + target.string() + "'"), std::string::npos)
+          << error.what();
+    }
+    EXPECT_EQ(test::Snapshot(dir.path()), before);
+    EXPECT_TRUE(fs::is_directory(dir / "carpeta"));
+    EXPECT_EQ(test::ReadFile(dir / "carpeta" / "dentro.txt"), "keep");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+  }
+}
+
+}  // namespace
+}  // namespace tha

@@ -1,0 +1,123 @@
+// Locks that hold between two opens of one process, safe replacement of files, and the lock that
+// keeps a second instance out of a directory.
+#include "storage/file_system.h"
+
+#include <gtest/gtest.h>
+
+#include "support/test_support.h"
+
+namespace tha::files {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadFile;
+using test::ScratchDir;
+using test::WriteFile;
+
+// Whether a second open in `second` mode succeeds while a first one in `first` mode is held.
+bool SecondOpenSucceeds(const fs::path& file, LockMode first, LockMode second) {
+  LockedFile held = LockedFile::Open(file, first);
+  try {
+    LockedFile other = LockedFile::Open(file, second);
+    return true;
+  } catch (const FileError& error) {
+    EXPECT_EQ(error.kind(), FileError::Kind::kInUse);
+    EXPECT_NE(std::string(error.what()).find(file.string()), std::string::npos) << error.what();
+    return false;
+  }
+}
+
+TEST(LockedFile, OpensConflictAsTheirModesSay) {
+  ScratchDir dir;
+  WriteFile(dir / "T.DBF", "data");
+  const fs::path file = dir / "T.DBF";
+  EXPECT_TRUE(SecondOpenSucceeds(file, LockMode::kShared, LockMode::kShared));
+  EXPECT_FALSE(SecondOpenSucceeds(file, LockMode::kShared, LockMode::kExclusive));
+  EXPECT_FALSE(SecondOpenSucceeds(file, LockMode::kExclusive, LockMode::kShared));
+  EXPECT_FALSE(SecondOpenSucceeds(file, LockMode::kExclusive, LockMode::kExclusive));
+  // Released on close: an exclusive open works again.
+  LockedFile again = LockedFile::Open(file, LockMode::kExclusive);
+  EXPECT_TRUE(again.IsOpen());
+}
+
+TEST(LockedFile, ReadsAndWritesInPlace) {
+  ScratchDir dir;
+  WriteFile(dir / "F", "0123456789");
+  LockedFile file = LockedFile::Open(dir / "F", LockMode::kExclusive);
+  EXPECT_TRUE(file.Writable());
+  EXPECT_EQ(file.ReadAll(), "0123456789");
+  EXPECT_EQ(file.ReadAt(8, 10), "89");
+  file.WriteAt(8, "abcd");
+  file.Truncate(11);
+  file.Flush();
+  EXPECT_EQ(file.Size(), 11u);
+  file.Close();
+  file.Close();
+  EXPECT_EQ(ReadFile(dir / "F"), "01234567abc");
+}
+
+TEST(LockedFile, MissingFileIsNotFound) {
+  ScratchDir dir;
+  try {
+    LockedFile::Open(dir / "missing.dbf", LockMode::kShared);
+    FAIL();
+  } catch (const FileError& error) {
+    EXPECT_EQ(error.kind(), FileError::Kind::kNotFound);
+    EXPECT_NE(std::string(error.what()).find("missing.dbf"), std::string::npos);
+  }
+}
+
+TEST(AtomicFileWriter, ReplacesTheTargetOnlyOnCommit) {
+  ScratchDir dir;
+  const fs::path target = dir / "out.xml";
+  WriteFile(target, "old");
+  {
+    AtomicFileWriter writer(target);
+    writer.Write("half of the ne");
+    EXPECT_TRUE(fs::exists(writer.TemporaryPath()));
+    EXPECT_EQ(writer.TemporaryPath().parent_path(), dir.path());
+    EXPECT_EQ(ReadFile(target), "old");
+    // Abandoned, as when the producer of the bytes fails half-way.
+  }
+  EXPECT_EQ(ReadFile(target), "old");
+  EXPECT_EQ(test::Snapshot(dir.path()).size(), 1u);  // no temporary file left behind
+
+  WriteFileAtomically(target, "new contents");
+  EXPECT_EQ(ReadFile(target), "new contents");
+  WriteFileAtomically(dir / "fresh.ini", "created");
+  EXPECT_EQ(ReadFile(dir / "fresh.ini"), "created");
+  EXPECT_EQ(test::Snapshot(dir.path()).size(), 2u);
+}
+
+TEST(AtomicFileWriter, FailuresNameTheTarget) {
+  ScratchDir dir;
+  try {
+    WriteFileAtomically(dir / "missing" / "out.xml", "x");
+    FAIL();
+  } catch (const FileError& error) {
+    EXPECT_NE(std::string(error.what()).find("out.xml"), std::string::npos) << error.what();
+  }
+  // A directory in the target's place cannot be replaced; it stays as it was.
+  fs::create_directory(dir / "taken");
+  WriteFile(dir / "taken" / "inside", "kept");
+  EXPECT_THROW(WriteFileAtomically(dir / "taken", "x"), FileError);
+  EXPECT_EQ(ReadFile(dir / "taken" / "inside"), "kept");
+  EXPECT_EQ(test::Snapshot(dir.path()).size(), 1u);
+}
+
+TEST(DirectoryLock, KeepsASecondHolderOut) {
+  ScratchDir dir;
+  {
+    std::optional<DirectoryLock> first = DirectoryLock::TryAcquire(dir.path(), ".lock");
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(DirectoryLock::TryAcquire(dir.path(), ".lock"));
+    DirectoryLock moved = std::move(*first);
+    first.reset();
+    EXPECT_FALSE(DirectoryLock::TryAcquire(dir.path(), ".lock"));  // still held by `moved`
+  }
+  EXPECT_TRUE(DirectoryLock::TryAcquire(dir.path(), ".lock"));
+  EXPECT_THROW(DirectoryLock::TryAcquire(dir / "missing", ".lock"), FileError);
+}
+
+}  // namespace
+}  // namespace tha::files
