@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/options.h"
 #include "dbase/dbase.h"
 #include "text/text_encoding.h"
 
@@ -18,7 +19,12 @@ using dbase::Value;
 
 enum class DumpFormat { kCsv, kJson };
 
-constexpr const char* kDumpUsage = "Uso: horadex-aulexa dump TABLA.DBF [--format csv|json]\n";
+const OrderSyntax kDumpSyntax{
+    "Uso: horadex-aulexa dump TABLA.DBF [--format csv|json]\n",
+    "Muestra cualquier tabla dBase en UTF-8, sin cambiarla.\n"
+    "  --format csv|json   la forma de la salida (por defecto csv)\n",
+    {"--format"},
+    "Falta la tabla"};
 
 // ---- CSV: a header row of field names, then one line per row ----
 
@@ -141,44 +147,25 @@ fs::path PathFromUtf8(const std::string& utf8) {
   return fs::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
-int UsageError(const std::string& problem) {
-  std::cerr << problem << "\n" << kDumpUsage;
-  return kExitUsage;
-}
-
 }  // namespace
 
 int RunDumpCommand(const std::vector<std::string>& args) {
-  std::optional<std::string> file;
+  int exit_code = kExitOk;
+  const std::optional<OrderArguments> parsed = ParseOrderArguments(kDumpSyntax, args, &exit_code);
+  if (!parsed) return exit_code;
+  const std::string file = *parsed->operand;
   DumpFormat format = DumpFormat::kCsv;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string arg = args[i];
-    std::optional<std::string> format_name;
-    if (arg == "--format") {
-      if (i + 1 == args.size()) return UsageError("Falta el valor de --format");
-      format_name = args[++i];
-    } else if (arg.starts_with("--format=")) {
-      format_name = arg.substr(9);
-    } else if (arg.size() > 1 && arg.front() == '-') {
-      return UsageError("Opción desconocida: " + arg);
-    } else if (file) {
-      return UsageError("Sobra el argumento: " + arg);
+  if (const std::optional<std::string> format_name = parsed->Value("--format")) {
+    if (*format_name == "csv") {
+      format = DumpFormat::kCsv;
+    } else if (*format_name == "json") {
+      format = DumpFormat::kJson;
     } else {
-      file = arg;
-    }
-    if (format_name) {
-      if (*format_name == "csv") {
-        format = DumpFormat::kCsv;
-      } else if (*format_name == "json") {
-        format = DumpFormat::kJson;
-      } else {
-        return UsageError("Formato desconocido: " + *format_name + " (csv o json)");
-      }
+      return UsageError(kDumpSyntax, "Formato desconocido: " + *format_name + " (csv o json)");
     }
   }
-  if (!file) return UsageError("Falta la tabla");
 
-  const fs::path path = PathFromUtf8(*file);
+  const fs::path path = PathFromUtf8(file);
   fs::path directory = path.parent_path();
   if (directory.empty()) directory = ".";
   const std::string name = [&] {
@@ -186,7 +173,7 @@ int RunDumpCommand(const std::vector<std::string>& args) {
     return std::string(text.begin(), text.end());
   }();
   if (!dbase::FindFileIgnoringCase(directory, name)) {
-    std::cerr << "No existe el archivo '" << *file << "'\n";
+    std::cerr << "No existe el archivo '" << file << "'\n";
     return kExitPrecondition;
   }
   try {

@@ -8,6 +8,7 @@
 
 #include "cli/commands.h"
 #include "cli/console_host.h"
+#include "cli/options.h"
 #include "export/export_run.h"
 #include "run/paths.h"
 
@@ -17,38 +18,28 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kExportUsage =
-    "Uso: horadex-aulexa export ARCHIVO.xml [--workdir DIR] [--output RUTA]\n";
+const OrderSyntax kExportSyntax{
+    "Uso: horadex-aulexa export ARCHIVO.xml [--workdir DIR] [--output RUTA]\n",
+    "Escribe el horario resuelto (SOLUC) como un XML nuevo para Aulexa, por defecto\n"
+    "\"ResultadoHoradex\" seguido del nombre del archivo, a su lado.\n"
+    "  --workdir DIR   el directorio de trabajo de Horadex\n"
+    "  --output RUTA   dónde escribir el XML nuevo\n",
+    {"--workdir", "--output"},
+    "Falta el archivo XML"};
 
 fs::path PathFromUtf8(const std::string& utf8) {
   return fs::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
-int UsageError(const std::string& problem) {
-  std::cerr << problem << "\n" << kExportUsage;
-  return kExitUsage;
-}
-
 }  // namespace
 
 int RunExportCommand(const std::vector<std::string>& args) {
-  std::optional<std::string> file;
-  std::optional<std::string> workdir;
-  std::optional<std::string> output;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--workdir" || arg == "--output") {
-      if (i + 1 == args.size()) return UsageError("Falta el valor de " + arg);
-      (arg == "--workdir" ? workdir : output) = args[++i];
-    } else if (arg.size() > 1 && arg.front() == '-') {
-      return UsageError("Opción desconocida: " + arg);
-    } else if (file) {
-      return UsageError("Sobra el argumento: " + arg);
-    } else {
-      file = arg;
-    }
-  }
-  if (!file) return UsageError("Falta el archivo XML");
+  int exit_code = kExitOk;
+  const std::optional<OrderArguments> parsed = ParseOrderArguments(kExportSyntax, args, &exit_code);
+  if (!parsed) return exit_code;
+  const std::string file = *parsed->operand;
+  const std::optional<std::string> workdir = parsed->Value("--workdir");
+  const std::optional<std::string> output = parsed->Value("--output");
 
   RunContext context;
   context.working_directory = workdir ? PathFromUtf8(*workdir) : DefaultWorkingDirectory();
@@ -65,7 +56,7 @@ int RunExportCommand(const std::vector<std::string>& args) {
   ExportOptions options;
   if (output) options.output = PathFromUtf8(*output);
 
-  ConsoleHost host(*file, std::nullopt);
+  ConsoleHost host(file, std::nullopt);
   ExportReport report;
   switch (RunExport(context, host, &report, options)) {
     case RunOutcome::kCompleted:

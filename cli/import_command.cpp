@@ -8,6 +8,7 @@
 
 #include "cli/commands.h"
 #include "cli/console_host.h"
+#include "cli/options.h"
 #include "run/paths.h"
 #include "text/text_encoding.h"
 #include "import/import_run.h"
@@ -18,9 +19,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kImportUsage =
+const OrderSyntax kImportSyntax{
     "Uso: horadex-aulexa import ARCHIVO.xml [--workdir DIR] [--nivelex ARCHIVO] "
-    "[--template CODIGO]\n";
+    "[--template CODIGO]\n",
+    "Crea las tablas de trabajo de Horadex a partir del XML exportado por Aulexa.\n"
+    "  --workdir DIR       el directorio de trabajo de Horadex\n"
+    "  --nivelex ARCHIVO   la tabla de niveles (por defecto NIVELEX.DBF junto al programa)\n"
+    "  --template CODIGO   la plantilla de jornada, cuando el archivo trae varias\n",
+    {"--workdir", "--nivelex", "--template"},
+    "Falta el archivo XML"};
 
 fs::path PathFromUtf8(const std::string& utf8) {
   return fs::path(std::u8string(utf8.begin(), utf8.end()));
@@ -31,34 +38,16 @@ std::string PathToUtf8(const fs::path& path) {
   return std::string(text.begin(), text.end());
 }
 
-int UsageError(const std::string& problem) {
-  std::cerr << problem << "\n" << kImportUsage;
-  return kExitUsage;
-}
-
 }  // namespace
 
 int RunImportCommand(const std::vector<std::string>& args) {
-  std::optional<std::string> file;
-  std::optional<std::string> workdir;
-  std::optional<std::string> nivelex;
-  std::optional<std::string> template_code;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--workdir" || arg == "--nivelex" || arg == "--template") {
-      if (i + 1 == args.size()) return UsageError("Falta el valor de " + arg);
-      std::optional<std::string>& option =
-          arg == "--workdir" ? workdir : arg == "--nivelex" ? nivelex : template_code;
-      option = args[++i];
-    } else if (arg.size() > 1 && arg.front() == '-') {
-      return UsageError("Opción desconocida: " + arg);
-    } else if (file) {
-      return UsageError("Sobra el argumento: " + arg);
-    } else {
-      file = arg;
-    }
-  }
-  if (!file) return UsageError("Falta el archivo XML");
+  int exit_code = kExitOk;
+  const std::optional<OrderArguments> parsed = ParseOrderArguments(kImportSyntax, args, &exit_code);
+  if (!parsed) return exit_code;
+  const std::string file = *parsed->operand;
+  const std::optional<std::string> workdir = parsed->Value("--workdir");
+  const std::optional<std::string> nivelex = parsed->Value("--nivelex");
+  const std::optional<std::string> template_code = parsed->Value("--template");
 
   RunContext context;
   context.working_directory = workdir ? PathFromUtf8(*workdir) : DefaultWorkingDirectory();
@@ -77,7 +66,7 @@ int RunImportCommand(const std::vector<std::string>& args) {
   std::optional<std::string> template_cp1252;
   if (template_code) template_cp1252 = Utf8ToCp1252(*template_code);
 
-  ConsoleHost host(*file, template_cp1252);
+  ConsoleHost host(file, template_cp1252);
   ImportReport report;
   switch (RunImport(context, host, &report, options)) {
     case RunOutcome::kCompleted:

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/options.h"
 #include "storage/file_system.h"
 #include "run/paths.h"
 #include "storage/replacement_journal.h"
@@ -17,25 +18,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kRecoverUsage = "Uso: horadex-aulexa recover [--workdir DIR]\n";
+const OrderSyntax kRecoverSyntax{
+    "Uso: horadex-aulexa recover [--workdir DIR]\n",
+    "Termina o deshace lo que dejó a medias una conversión interrumpida (cada conversión lo\n"
+    "hace también antes de empezar).\n"
+    "  --workdir DIR   el directorio de trabajo de Horadex\n",
+    {"--workdir"},
+    {}};
 
 // The lock both directions take.
 constexpr const char* kLockFile = ".horadex-aulexa.lock";
 
-int UsageError(const std::string& problem) {
-  std::cerr << problem << "\n" << kRecoverUsage;
-  return kExitUsage;
-}
-
 }  // namespace
 
 int RunRecoverCommand(const std::vector<std::string>& args) {
-  std::optional<std::string> workdir;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] != "--workdir") return UsageError("Argumento no válido: " + args[i]);
-    if (i + 1 == args.size()) return UsageError("Falta el valor de --workdir");
-    workdir = args[++i];
-  }
+  int exit_code = kExitOk;
+  const std::optional<OrderArguments> parsed = ParseOrderArguments(kRecoverSyntax, args, &exit_code);
+  if (!parsed) return exit_code;
+  const std::optional<std::string> workdir = parsed->Value("--workdir");
   const fs::path directory = workdir ? fs::path(std::u8string(workdir->begin(), workdir->end()))
                                      : DefaultWorkingDirectory();
   std::error_code ignored;

@@ -1,0 +1,37 @@
+// How every order of horadex-aulexa reads its arguments: one operand at most, options written
+// `--name VALUE` or `--name=VALUE`, `--help` for the order's own help, and one shape for every
+// usage error (the problem, then the order's usage line).
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tha::cli {
+
+struct OrderSyntax {
+  std::string_view usage;            // "Uso: horadex-aulexa import ARCHIVO.xml [...]"
+  std::string_view help;             // what the order does, and its options, for --help
+  std::vector<std::string_view> options;  // "--workdir", ...; each takes a value
+  std::string_view operand_missing;  // "Falta el archivo XML"; empty: the order takes no operand
+};
+
+struct OrderArguments {
+  std::optional<std::string> operand;
+  std::map<std::string, std::string, std::less<>> values;  // by option name, "--workdir"
+
+  std::optional<std::string> Value(std::string_view option) const;
+};
+
+// Reads `args` (the words after the order's name). Returns the arguments, or nothing after it
+// has printed the help (`*exit_code` 0) or a usage error (`*exit_code` 2).
+std::optional<OrderArguments> ParseOrderArguments(const OrderSyntax& syntax,
+                                                  const std::vector<std::string>& args,
+                                                  int* exit_code);
+
+// A usage error found after parsing (a bad option value): the problem, then the usage line.
+int UsageError(const OrderSyntax& syntax, const std::string& problem);
+
+}  // namespace tha::cli
