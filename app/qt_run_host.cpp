@@ -5,8 +5,12 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPointer>
+#include <QStyle>
+#include <QTreeView>
 
 #include "app/application.h"
 #include "app/plantillas_dialog.h"
@@ -26,6 +30,23 @@ class ArrowCursorScope {
 };
 
 QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
+
+// Qt sizes the file dialog's columns for its English captions; the Spanish ones are longer
+// ("Última modificación").
+void WidenColumnsToTheirCaptions(QFileDialog& dialog) {
+  for (QTreeView* view : dialog.findChildren<QTreeView*>()) {
+    QHeaderView* header = view->header();
+    const QFontMetrics metrics(header->font());
+    const int margins = 4 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) +
+                        header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header);
+    for (int column = 0; column < header->count(); ++column) {
+      const QString caption =
+          view->model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+      const int wanted = metrics.horizontalAdvance(caption) + margins;
+      if (header->sectionSize(column) < wanted) header->resizeSection(column, wanted);
+    }
+  }
+}
 
 }  // namespace
 
@@ -51,6 +72,7 @@ std::optional<std::string> QtRunHost::ChooseExchangeFile(const std::string& curr
     dialog.setDirectory(last.absolutePath());
     dialog.selectFile(last.fileName());
   }
+  WidenColumnsToTheirCaptions(dialog);
   Prepare(&dialog);
   ArrowCursorScope arrow;
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;

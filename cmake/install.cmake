@@ -14,9 +14,17 @@ if(TARGET TransHoradexAulexa)
   list(APPEND THA_INSTALLED_PROGRAMS TransHoradexAulexa)
 endif()
 install(TARGETS ${THA_INSTALLED_PROGRAMS} RUNTIME DESTINATION ${THA_PROGRAM_DIR})
-install(FILES ${PROJECT_SOURCE_DIR}/examples/NIVELEX.DBF
-              ${PROJECT_SOURCE_DIR}/cmake/NIVELEX-EJEMPLO.txt
-        DESTINATION ${THA_PROGRAM_DIR})
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/NIVELEX-EJEMPLO.txt DESTINATION ${THA_PROGRAM_DIR})
+# The example level table goes in only where the program directory has none: the table a school
+# put there, the platform's own, is never replaced by an update.
+install(CODE "
+  set(level_dir \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${THA_PROGRAM_DIR}\")
+  file(GLOB existing \"\${level_dir}/[Nn][Ii][Vv][Ee][Ll][Ee][Xx].[Dd][Bb][Ff]\")
+  if(existing)
+    message(STATUS \"Keeping: \${existing}\")
+  else()
+    file(INSTALL \"${PROJECT_SOURCE_DIR}/examples/NIVELEX.DBF\" DESTINATION \"\${level_dir}\")
+  endif()")
 if(TARGET TransHoradexAulexa)
   file(GLOB THA_INSTALLED_HELP ${PROJECT_SOURCE_DIR}/app/help/*)
   install(FILES ${THA_INSTALLED_HELP} DESTINATION ${THA_PROGRAM_DIR}/help)
@@ -35,6 +43,8 @@ if(UNIX AND NOT APPLE)
       file(CREATE_LINK \"\${target}\" \"\${bin}/${program}\" SYMBOLIC)")
   endforeach()
   if(TARGET TransHoradexAulexa)
+    install(FILES ${PROJECT_SOURCE_DIR}/app/icons/transhoradexaulexa.svg
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
     install(CODE "
       set(applications \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\")
       set(THA_PROGRAM \"\${CMAKE_INSTALL_PREFIX}/${THA_PROGRAM_DIR}/TransHoradexAulexa\")

@@ -6,6 +6,11 @@
 #include <QApplication>
 #include <QCursor>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeView>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -47,6 +52,42 @@ TEST(QtRunHost, FileDialogIsArchivoXmlForXmlFiles) {
 
   person.Then(Cancel());
   EXPECT_EQ(host.ChooseExchangeFile((dir / "centro.xml").string()), std::nullopt);
+}
+
+// Qt's own texts in the file dialog speak Spanish, and its list's column headers are not cut.
+TEST(QtRunHost, FileDialogSpeaksSpanishWithReadableColumns) {
+  ScratchDir dir;
+  QWidget owner;
+  app::QtRunHost host(&owner);
+  ModalScript person;
+  QStringList texts;
+  QStringList cut_headers;
+  person.Then([&](QWidget* modal) {
+    for (const QLabel* label : modal->findChildren<QLabel*>()) texts << label->text();
+    for (const QPushButton* button : modal->findChildren<QPushButton*>()) texts << button->text();
+    if (const auto* view = modal->findChild<QTreeView*>()) {
+      const QHeaderView* header = view->header();
+      for (int column = 0; column < header->count(); ++column) {
+        if (header->isSectionHidden(column)) continue;
+        const QString caption =
+            view->model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        texts << caption;
+        const int needed = QFontMetrics(header->font()).horizontalAdvance(caption);
+        if (header->sectionSize(column) < needed) cut_headers << caption;
+      }
+    }
+    Cancel()(modal);
+  });
+  host.ChooseExchangeFile((dir / "centro.xml").string());
+  const QString all = texts.join('|');
+  for (const char* spanish : {"Abrir", "Cancelar", "Nombre", "Tamaño"}) {
+    EXPECT_TRUE(all.contains(QString::fromUtf8(spanish))) << spanish << " in " << all.toStdString();
+  }
+  for (const char* english : {"Look in:", "File &name:", "Files of type:", "&Open", "Cancel",
+                              "Name", "Size", "Type", "Date Modified"}) {
+    EXPECT_FALSE(texts.contains(QString::fromUtf8(english))) << english << " in " << all.toStdString();
+  }
+  EXPECT_TRUE(cut_headers.isEmpty()) << cut_headers.join(", ").toStdString();
 }
 
 TEST(QtRunHost, HourglassGivesWayToDialogsAndEndsWithTheRun) {

@@ -27,6 +27,8 @@ if [ -f "$build/TransHoradexAulexa" ]; then
   [ -f "$desktop" ] || fail "missing the desktop entry"
   exec_line=$(grep '^Exec=' "$desktop")
   [ "$exec_line" = "Exec=\"$program_dir/TransHoradexAulexa\"" ] || fail "desktop entry runs $exec_line"
+  grep -qx 'Icon=transhoradexaulexa' "$desktop" || fail "the desktop entry has no icon"
+  [ -f "$prefix/share/icons/hicolor/scalable/apps/transhoradexaulexa.svg" ] || fail "missing the icon"
   if command -v desktop-file-validate >/dev/null; then desktop-file-validate "$desktop"; fi
 fi
 
@@ -41,4 +43,8 @@ grep -q "Proceso finalizado" "$scratch/messages.txt" || fail "no 'Proceso finali
 [ -f "$work/CURSOST.DBF" ] || fail "no CURSOST.DBF"
 # Levels come from the installed table: the school's first-year ESO course has its level row.
 "$prefix/bin/horadex-aulexa" dump "$work/CURSOST.DBF" | grep -q "ESO" || fail "levels not read"
+# An update over a program directory whose level table the school replaced keeps that table.
+printf 'tabla del centro' > "$program_dir/NIVELEX.DBF"
+cmake --install "$build" --prefix "$prefix" >/dev/null
+[ "$(cat "$program_dir/NIVELEX.DBF")" = "tabla del centro" ] || fail "the school's level table was replaced"
 echo "install_test: ok"
