@@ -20,7 +20,7 @@ case "$line" in
   *) fail "the main command does not end with the line that opens the desktop program: $line" ;;
 esac
 # The printed line, as a person would paste it; the program must come up and stay up.
-QT_QPA_PLATFORM=offscreen bash -c "exec $line" > "$scratch/app.log" 2>&1 &
+QT_QPA_PLATFORM=offscreen bash -c "exec env $line" > "$scratch/app.log" 2>&1 &
 program=$!
 sleep 3
 kill -0 "$program" 2>/dev/null || { cat "$scratch/app.log"; fail "the desktop program did not stay up"; }
