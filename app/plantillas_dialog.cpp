@@ -3,9 +3,11 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
 
+#include "app/application.h"
 #include "app/help.h"
 #include "app/qt_run_host.h"
 #include "app/widgets.h"
@@ -150,7 +152,16 @@ void TPlantillas::ComboBoxPlantillaChange() {
 
 void TPlantillas::done(int result) {
   Q_UNUSED(result);
-  plantilla_elegida_ = TemplateChoice::Result(ComboText());
+  const std::string text = ComboText();
+  if (!choice_.Offers(text)) {
+    // The dialog stays open for a code the file has.
+    QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(kApplicationTitle),
+                    QString::fromStdString(choice_.RefusalText(text)), QMessageBox::Ok, this);
+    box.exec();
+    ComboBoxPlantilla->setFocus();
+    return;
+  }
+  plantilla_elegida_ = TemplateChoice::Result(text);
   QDialog::done(QDialog::Accepted);
 }
 

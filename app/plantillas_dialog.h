@@ -30,7 +30,8 @@ class TPlantillas : public QDialog {
   // Fills the combo with the template codes, selects the first and shows its template.
   void FormActivate();
 
-  // There is no cancelling: every way of closing hands back the combo text.
+  // There is no cancelling: every way of closing hands back the combo text, once it names a
+  // template of the file; another text is refused with a message and the dialog stays open.
   void done(int result) override;
 
  protected:

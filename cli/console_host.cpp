@@ -37,14 +37,6 @@ std::string CodeList(const std::vector<std::string>& codes) {
   return list;
 }
 
-// Whether `answer` names one of the choice's codes, each taken as the dialog's result takes it.
-bool IsOffered(const TemplateChoice& choice, const std::string& answer) {
-  for (const std::string& code : choice.Codes()) {
-    if (TemplateChoice::Result(code) == answer) return true;
-  }
-  return false;
-}
-
 void ListTemplates(const TemplateChoice& choice) {
   std::cerr << "El archivo tiene varias jornadas escolares:\n";
   for (const std::string& code : choice.Codes()) {
@@ -76,12 +68,8 @@ void ConsoleHost::ShowMessage(const std::string& text, const std::string&) {
 std::string ConsoleHost::ChooseTemplate(const TemplateChoice& choice) {
   const std::string codes = CodeList(choice.Codes());
   if (template_code_) {
-    const std::string answer = TemplateChoice::Result(*template_code_);
-    if (!choice.Codes().empty() && !IsOffered(choice, answer)) {
-      throw std::runtime_error("No hay ninguna jornada escolar con el código '" +
-                               Cp1252ToUtf8(answer) + "'. Jornadas del archivo: " + codes + ".");
-    }
-    return answer;
+    if (!choice.Offers(*template_code_)) throw std::runtime_error(choice.RefusalText(*template_code_));
+    return TemplateChoice::Result(*template_code_);
   }
   if (!IsInteractiveTerminal()) {
     throw std::runtime_error(
@@ -96,9 +84,8 @@ std::string ConsoleHost::ChooseTemplate(const TemplateChoice& choice) {
       throw std::runtime_error("No se ha elegido ninguna jornada escolar.");
     }
     const std::string answer = TemplateChoice::Result(Utf8ToCp1252(line));
-    if (choice.Codes().empty() || IsOffered(choice, answer)) return answer;
-    std::cerr << "No hay ninguna jornada con el código '" << Cp1252ToUtf8(answer)
-              << "'. Jornadas: " << codes << "\n";
+    if (choice.Offers(answer)) return answer;
+    std::cerr << choice.RefusalText(answer) << "\n";
   }
 }
 

@@ -1,5 +1,7 @@
 #include "run/template_choice.h"
 
+#include <algorithm>
+
 #include "text/text_encoding.h"
 
 namespace tha {
@@ -61,6 +63,30 @@ std::optional<std::vector<std::string>> TemplateChoice::SlotsFor(const std::stri
 
 std::string TemplateChoice::Result(const std::string& text) {
   return std::string(TrimControl(text));
+}
+
+// A code the import cannot match writes no slots and no period: Horadex would have nothing to
+// schedule, so such a code is refused rather than handed on.
+bool TemplateChoice::Offers(const std::string& text) const {
+  if (codes_.empty()) return true;
+  const std::string wanted = Result(text);
+  for (const std::string& code : codes_) {
+    if (Result(code) == wanted) return true;
+  }
+  return false;
+}
+
+std::string TemplateChoice::RefusalText(const std::string& text) const {
+  std::vector<std::string> listed;
+  std::string list;
+  for (const std::string& code : codes_) {
+    const std::string shown = Cp1252ToUtf8(Result(code));
+    if (std::find(listed.begin(), listed.end(), shown) != listed.end()) continue;
+    listed.push_back(shown);
+    list += (list.size() ? ", " : "") + shown;
+  }
+  return "No hay ninguna jornada escolar con el código '" + Cp1252ToUtf8(Result(text)) +
+         "'. Jornadas del archivo: " + list + ".";
 }
 
 }  // namespace tha

@@ -41,6 +41,13 @@ class TemplateChoice {
   // The dialog's result: the combo text with leading and trailing blanks removed.
   static std::string Result(const std::string& text);
 
+  // Whether `text`, taken as Result takes it, names a template of the file. With no codes to
+  // offer (a file that is gone) every text is taken.
+  bool Offers(const std::string& text) const;
+
+  // Why `text` is refused (UTF-8): no template has that code, and the codes the file has.
+  std::string RefusalText(const std::string& text) const;
+
  private:
   struct Slot {
     std::string text;

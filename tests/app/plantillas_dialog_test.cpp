@@ -154,9 +154,8 @@ TEST_F(PlantillasDialog, EveryWayOfClosingHandsBackTheTrimmedText) {
       {"close box", nullptr, [](app::TPlantillas& d, QComboBox&) { d.close(); }, "M1"},
       {"Escape", "  T1 ", [](app::TPlantillas& d, QComboBox&) { QTest::keyClick(&d, Qt::Key_Escape); },
        "T1"},
-      {"Enter in the combo", "ZZ",
-       [](app::TPlantillas&, QComboBox& c) { QTest::keyClick(c.lineEdit(), Qt::Key_Return); }, "ZZ"},
-      {"cleared text", "", [](app::TPlantillas& d, QComboBox&) { d.close(); }, ""},
+      {"Enter in the combo", " T1",
+       [](app::TPlantillas&, QComboBox& c) { QTest::keyClick(c.lineEdit(), Qt::Key_Return); }, "T1"},
   };
   for (const auto& c : cases) {
     Open(Document(kTemplates, kSlots));
@@ -167,6 +166,35 @@ TEST_F(PlantillasDialog, EveryWayOfClosingHandsBackTheTrimmedText) {
     EXPECT_EQ(dialog->PlantillaElegida(), c.result) << c.name;
     EXPECT_EQ(combo->count(), 3) << c.name << ": a typed code is not added to the list";
   }
+}
+
+// A code the file does not hold would import no slots and no period: the dialog says which codes
+// there are and stays open, however the person tries to close it.
+TEST_F(PlantillasDialog, ACodeThatNamesNoTemplateIsRefusedAndTheDialogStaysOpen) {
+  const std::function<void(app::TPlantillas&, QComboBox&)> closings[] = {
+      [](app::TPlantillas& d, QComboBox&) { d.findChild<QPushButton*>("BitBtnContinuar")->click(); },
+      [](app::TPlantillas& d, QComboBox&) { d.close(); },
+      [](app::TPlantillas&, QComboBox& c) { QTest::keyClick(c.lineEdit(), Qt::Key_Return); },
+  };
+  for (const char* typed : {"ZZ", "", "m1"}) {
+    for (const auto& close : closings) {
+      Open(Document(kTemplates, kSlots));
+      Type(QString::fromUtf8(typed));
+      ModalScript person;
+      person.Then(PressOk());
+      close(*dialog, *combo);
+      ASSERT_EQ(person.Shown().size(), 1u) << typed;
+      EXPECT_EQ(person.Shown()[0].text.toStdString(),
+                std::string("No hay ninguna jornada escolar con el código '") + typed +
+                    "'. Jornadas del archivo: M1, T1.");
+      EXPECT_TRUE(dialog->isVisible()) << typed;
+      EXPECT_EQ(dialog->PlantillaElegida(), "") << typed;
+    }
+  }
+  Type("T1 ");
+  dialog->close();
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_EQ(dialog->PlantillaElegida(), "T1");
 }
 
 TEST_F(PlantillasDialog, ASingleSlotRecordNeverFillsTheList) {
