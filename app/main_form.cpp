@@ -13,7 +13,6 @@
 #include <QStyle>
 
 #include "app/help.h"
-#include "app/ini_file.h"
 #include "app/widgets.h"
 #include "export/export_run.h"
 #include "import/import_run.h"
@@ -65,40 +64,6 @@ GradientPanel* MakePanel(const char* name, QColor top, QColor middle, QColor bot
 }
 
 }  // namespace
-
-std::uint32_t ParseHostHandle(const QString& parameter) {
-  std::uint64_t value = 0;
-  bool valid = !parameter.isEmpty();
-  for (const QChar c : parameter) {
-    const int digit = c.isDigit() && c.unicode() < 128 ? c.unicode() - '0'
-                      : c >= 'a' && c <= 'f'           ? c.unicode() - 'a' + 10
-                      : c >= 'A' && c <= 'F'           ? c.unicode() - 'A' + 10
-                                                       : -1;
-    if (digit < 0) {
-      valid = false;
-      break;
-    }
-    value = value * 16 + static_cast<std::uint64_t>(digit);
-    if (value > 0xFFFFFFFFu) {
-      valid = false;
-      break;
-    }
-  }
-  if (!valid) {
-    throw std::invalid_argument("'$" + parameter.toStdString() + "' no es un valor entero válido");
-  }
-  return static_cast<std::uint32_t>(value);
-}
-
-CommandWord ParseCommandWord(const QString& parameter) {
-  QString word = parameter;
-  for (QChar& c : word) {
-    if (c >= 'A' && c <= 'Z') c = QChar(c.unicode() - 'A' + 'a');
-  }
-  if (word == QStringLiteral("importar")) return CommandWord::kImportar;
-  if (word == QStringLiteral("exportar")) return CommandWord::kExportar;
-  return CommandWord::kNone;
-}
 
 TMForm::TMForm(Startup startup, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -165,7 +130,7 @@ void TMForm::FormCreate() {
   if (parameters_.size() != 2) return;
   std::uint32_t handle = 0;
   try {
-    handle = ParseHostHandle(parameters_[1]);
+    handle = desktop::ParseHostHandle(parameters_[1].toStdString());
   } catch (const std::exception& error) {
     host_.ShowError(error.what());
     return;
@@ -219,9 +184,9 @@ void TMForm::setVisible(bool visible) {
 void TMForm::FormShow() {
   // The number of parameters decides, not the embedded mode.
   if (parameters_.size() != 2) return;
-  const CommandWord word = ParseCommandWord(parameters_[0]);
-  if (word == CommandWord::kImportar) BImportarClick();
-  if (word == CommandWord::kExportar) BExportarClick();
+  const desktop::CommandWord word = desktop::ParseCommandWord(parameters_[0].toStdString());
+  if (word == desktop::CommandWord::kImportar) BImportarClick();
+  if (word == desktop::CommandWord::kExportar) BExportarClick();
 }
 
 void TMForm::BExportarClick() {
@@ -246,13 +211,9 @@ void TMForm::Run(const std::function<RunOutcome()>& run) {
   host_.ClearBusy();
   running_ = false;
 
-  if (outcome == RunOutcome::kCompleted) {
-    run_result_ = 1;
-    if (embedded_mode_) close();
-  } else if (outcome == RunOutcome::kFileMissing && embedded_mode_) {
-    run_result_ = -1;
-    close();
-  }
+  const desktop::AfterRun after = desktop::WhatFollows(outcome, embedded_mode_);
+  if (after.run_result) run_result_ = *after.run_result;
+  if (after.close) close();
   if (host_gone_ && !closed_) close();
 }
 
@@ -281,8 +242,8 @@ void TMForm::closeEvent(QCloseEvent* event) {
 bool TMForm::FormClose() {
   if (!embedded_mode_) return true;
   try {
-    WriteIniValue(context_.program_directory / "Horadex.ini", "Transformadores", "Transformado",
-                  std::to_string(run_result_));
+    desktop::WriteIniValue(desktop::IniFile(context_.program_directory), "Transformadores",
+                           "Transformado", std::to_string(run_result_));
     return true;
   } catch (const std::exception& error) {
     host_.ShowError(error.what());

@@ -12,6 +12,9 @@
 
 #include "app/embedding.h"
 #include "app/qt_run_host.h"
+#include "desktop/command_line.h"
+#include "desktop/ini_file.h"
+#include "desktop/run_result.h"
 #include "run/run_host.h"
 
 class QLabel;
@@ -91,14 +94,5 @@ class TMForm : public QWidget {
   QPushButton* BClose = nullptr;
   QLabel* Label1 = nullptr;
 };
-
-// Parameter 2 as the number that "$" followed by it denotes: hexadecimal digits of either case,
-// no sign or blank, a value that fits in 32 bits. Throws std::invalid_argument with the text
-// "'$...' no es un valor entero válido" otherwise.
-std::uint32_t ParseHostHandle(const QString& parameter);
-
-// Parameter 1 compared after lowering A to Z and nothing else: "importar", "exportar" or neither.
-enum class CommandWord { kNone, kImportar, kExportar };
-CommandWord ParseCommandWord(const QString& parameter);
 
 }  // namespace tha::app

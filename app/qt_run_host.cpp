@@ -14,6 +14,7 @@
 
 #include "app/application.h"
 #include "app/plantillas_dialog.h"
+#include "desktop/run_result.h"
 #include "text/text_encoding.h"
 
 namespace tha::app {
@@ -134,17 +135,10 @@ void QtRunHost::Dismiss() {
   }
 }
 
-QString GeneralErrorText(const std::string& text) {
-  QString shown = FromUtf8(text);
-  const std::string bytes = Utf8ToCp1252(text);
-  if (!bytes.empty() && static_cast<unsigned char>(bytes.back()) > '.') shown += '.';
-  return shown;
-}
-
 void ShowGeneralError(QWidget* parent, const std::string& text,
                       const std::function<void(QWidget*)>& adopt) {
   QMessageBox box(QMessageBox::Critical, QString::fromLatin1(kApplicationTitle),
-                  GeneralErrorText(text), QMessageBox::Ok, parent);
+                  FromUtf8(desktop::GeneralErrorText(text)), QMessageBox::Ok, parent);
   if (adopt) adopt(&box);
   ArrowCursorScope arrow;
   box.exec();

@@ -54,9 +54,6 @@ class QtRunHost : public RunHost {
   bool dismissed_ = false;
 };
 
-// The text of the general error message: the error's own text, with a full stop added when its
-// last character comes after "." in the character set (Windows-1252, byte by byte).
-QString GeneralErrorText(const std::string& text);
 
 // Shows the general error message over `parent`: error icon, the program's title, one OK button.
 void ShowGeneralError(QWidget* parent, const std::string& text,

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/ini_file.h"
+#include "desktop/ini_file.h"
 #include "support/test_support.h"
 
 namespace tha::test {
@@ -45,7 +45,7 @@ TEST(IniFile, SetsTheKeyAndKeepsEveryOtherByte) {
        "\xEF\xBB\xBF[Transformadores]\nTransformado=1\n"},
   };
   for (const IniCase& c : cases) {
-    EXPECT_EQ(app::SetIniValue(c.before, "Transformadores", "Transformado", "1"), c.after)
+    EXPECT_EQ(desktop::SetIniValue(c.before, "Transformadores", "Transformado", "1"), c.after)
         << c.name;
   }
 }
@@ -53,11 +53,11 @@ TEST(IniFile, SetsTheKeyAndKeepsEveryOtherByte) {
 TEST(IniFile, CreatesAMissingFileAndReplacesAnExistingOne) {
   ScratchDir dir;
   const auto ini = dir / "Horadex.ini";
-  app::WriteIniValue(ini, "Transformadores", "Transformado", "-1");
+  desktop::WriteIniValue(ini, "Transformadores", "Transformado", "-1");
   EXPECT_EQ(ReadFile(ini), "[Transformadores]\r\nTransformado=-1\r\n");
 
   WriteFile(ini, "[Horadex]\r\nVersion=11\r\n[Transformadores]\r\nTransformado=-1\r\n");
-  app::WriteIniValue(ini, "Transformadores", "Transformado", "0");
+  desktop::WriteIniValue(ini, "Transformadores", "Transformado", "0");
   EXPECT_EQ(ReadFile(ini), "[Horadex]\r\nVersion=11\r\n[Transformadores]\r\nTransformado=0\r\n");
   // No temporary file is left beside it.
   EXPECT_EQ(Snapshot(dir.path()).size(), 1u);
@@ -69,9 +69,9 @@ TEST(IniFile, AFailedWriteNamesTheFullPathAndLeavesTheFileAlone) {
   const auto ini = dir / "Horadex.ini";
   std::filesystem::create_directory(ini);
   try {
-    app::WriteIniValue(ini, "Transformadores", "Transformado", "1");
+    desktop::WriteIniValue(ini, "Transformadores", "Transformado", "1");
     FAIL() << "no error";
-  } catch (const app::IniWriteError& error) {
+  } catch (const desktop::IniWriteError& error) {
     EXPECT_EQ(std::string(error.what()), "Unable to write to " + ini.string());
   }
   EXPECT_TRUE(std::filesystem::is_directory(ini));
@@ -80,9 +80,9 @@ TEST(IniFile, AFailedWriteNamesTheFullPathAndLeavesTheFileAlone) {
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
   try {
-    app::WriteIniValue("Horadex.ini", "Transformadores", "Transformado", "1");
+    desktop::WriteIniValue("Horadex.ini", "Transformadores", "Transformado", "1");
     ADD_FAILURE() << "no error";
-  } catch (const app::IniWriteError& error) {
+  } catch (const desktop::IniWriteError& error) {
     EXPECT_EQ(std::string(error.what()), "Unable to write to " + ini.string());
   }
   std::filesystem::current_path(previous);

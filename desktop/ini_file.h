@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace tha::app {
+namespace tha::desktop {
 
 // The INI file could not be read or replaced; what() is "Unable to write to " and the full path.
 class IniWriteError : public std::runtime_error {
@@ -28,4 +28,4 @@ std::string SetIniValue(std::string_view content, std::string_view section, std:
 void WriteIniValue(const std::filesystem::path& file, std::string_view section,
                    std::string_view key, std::string_view value);
 
-}  // namespace tha::app
+}  // namespace tha::desktop

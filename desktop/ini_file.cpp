@@ -1,4 +1,4 @@
-#include "app/ini_file.h"
+#include "desktop/ini_file.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -6,7 +6,7 @@
 
 #include "storage/file_system.h"
 
-namespace tha::app {
+namespace tha::desktop {
 namespace {
 
 struct Line {
@@ -131,4 +131,4 @@ void WriteIniValue(const std::filesystem::path& file, std::string_view section,
   }
 }
 
-}  // namespace tha::app
+}  // namespace tha::desktop
