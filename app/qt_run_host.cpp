@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QStyle>
+#include <QTextEdit>
 #include <QTreeView>
 
 #include "app/application.h"
@@ -49,6 +50,39 @@ void WidenColumnsToTheirCaptions(QFileDialog& dialog) {
   }
 }
 
+// A message whose report can be read: once its details are open, the box can be made larger and
+// the report scrolls. QMessageBox fixes its own size at every layout pass, so the limits are
+// lifted again after each one.
+class ReportBox : public QMessageBox {
+ public:
+  ReportBox(const QString& text, QWidget* parent)
+      : QMessageBox(QMessageBox::NoIcon, QString::fromLatin1(kApplicationTitle), text,
+                    QMessageBox::Ok, parent) {}
+
+ protected:
+  bool event(QEvent* event) override {
+    const bool result = QMessageBox::event(event);
+    if (event->type() != QEvent::LayoutRequest && event->type() != QEvent::Resize &&
+        event->type() != QEvent::Show) {
+      return result;
+    }
+    QTextEdit* report = findChild<QTextEdit*>();
+    if (report != nullptr && report->isVisible()) {
+      report->setMinimumSize(kReportWidth, kReportHeight);
+      report->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+      report->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+      report->setLineWrapMode(QTextEdit::NoWrap);
+      setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+      if (!isSizeGripEnabled()) setSizeGripEnabled(true);
+    }
+    return result;
+  }
+
+ private:
+  static constexpr int kReportWidth = 560;
+  static constexpr int kReportHeight = 260;
+};
+
 }  // namespace
 
 QtRunHost::QtRunHost(QWidget* owner) : owner_(owner) {}
@@ -80,11 +114,11 @@ std::optional<std::string> QtRunHost::ChooseExchangeFile(const std::string& curr
   return QDir::toNativeSeparators(dialog.selectedFiles().front()).toStdString();
 }
 
-void QtRunHost::ShowMessage(const std::string& text, const std::string& details) {
+void QtRunHost::ShowMessage(const RunMessage& message) {
   if (dismissed_) return;
-  QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(kApplicationTitle), FromUtf8(text),
-                  QMessageBox::Ok, owner_);
-  if (!details.empty()) box.setDetailedText(FromUtf8(details));
+  ReportBox box(FromUtf8(message.text), owner_);
+  if (!message.summary.empty()) box.setInformativeText(FromUtf8(message.summary));
+  if (!message.details.empty()) box.setDetailedText(FromUtf8(message.details));
   Prepare(&box);
   ArrowCursorScope arrow;
   box.exec();

@@ -23,7 +23,7 @@ class QtRunHost : public RunHost {
   QtRunHost& operator=(const QtRunHost&) = delete;
 
   std::optional<std::string> ChooseExchangeFile(const std::string& current) override;
-  void ShowMessage(const std::string& text, const std::string& details) override;
+  void ShowMessage(const RunMessage& message) override;
   std::string ChooseTemplate(const TemplateChoice& choice) override;
   void SetBusy(bool busy) override;
 

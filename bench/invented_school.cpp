@@ -332,7 +332,7 @@ std::optional<std::string> SchoolHost::ChooseExchangeFile(const std::string&) {
   return exchange_file_;
 }
 
-void SchoolHost::ShowMessage(const std::string&, const std::string&) {}
+void SchoolHost::ShowMessage(const RunMessage&) {}
 
 std::string SchoolHost::ChooseTemplate(const TemplateChoice&) {
   return std::to_string(kFirstTemplate);

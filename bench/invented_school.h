@@ -43,7 +43,7 @@ class SchoolHost : public RunHost {
  public:
   explicit SchoolHost(const std::filesystem::path& exchange_file);
   std::optional<std::string> ChooseExchangeFile(const std::string& current) override;
-  void ShowMessage(const std::string& text, const std::string& details) override;
+  void ShowMessage(const RunMessage& message) override;
   std::string ChooseTemplate(const TemplateChoice& choice) override;
   void SetBusy(bool busy) override;
 

@@ -60,9 +60,10 @@ std::optional<std::string> ConsoleHost::ChooseExchangeFile(const std::string&) {
   return exchange_file_;
 }
 
-void ConsoleHost::ShowMessage(const std::string& text, const std::string&) {
-  last_message_ = text;
-  std::cerr << text << "\n";
+void ConsoleHost::ShowMessage(const RunMessage& message) {
+  last_message_ = message.text;
+  std::cerr << message.text << "\n";
+  if (message.details.empty() && !message.summary.empty()) std::cerr << message.summary << "\n";
 }
 
 std::string ConsoleHost::ChooseTemplate(const TemplateChoice& choice) {

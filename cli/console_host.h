@@ -15,8 +15,9 @@ class ConsoleHost : public RunHost {
   ConsoleHost(std::string exchange_file, std::optional<std::string> template_code);
 
   std::optional<std::string> ChooseExchangeFile(const std::string& current) override;
-  // Messages go to standard error; details are not printed here (the commands print the report).
-  void ShowMessage(const std::string& text, const std::string& details) override;
+  // Messages go to standard error, with their summary as a second line. A message with a report
+  // ends a finished run: its summary and report are the run's output, which the commands print.
+  void ShowMessage(const RunMessage& message) override;
   // With no code given: on a terminal, lists code, name, dates and slots and asks; otherwise
   // throws an error that lists the codes.
   std::string ChooseTemplate(const TemplateChoice& choice) override;

@@ -60,7 +60,7 @@ int RunExportCommand(const std::vector<std::string>& args) {
   ExportReport report;
   switch (RunExport(context, host, &report, options)) {
     case RunOutcome::kCompleted:
-      std::cout << report.Text();
+      std::cout << report.Summary() << "\n\n" << report.Text();
       return kExitOk;
     case RunOutcome::kFileMissing:
     case RunOutcome::kStopped:

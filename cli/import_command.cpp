@@ -70,7 +70,7 @@ int RunImportCommand(const std::vector<std::string>& args) {
   ImportReport report;
   switch (RunImport(context, host, &report, options)) {
     case RunOutcome::kCompleted:
-      std::cout << report.Text();
+      std::cout << report.Summary() << "\n\n" << report.Text();
       return kExitOk;
     case RunOutcome::kFileMissing:
     case RunOutcome::kStopped:

@@ -17,6 +17,7 @@
 #include "storage/replacement_journal.h"
 #include "text/text_encoding.h"
 #include "run/table_components.h"
+#include "run/report_text.h"
 #include "run/working_tables.h"
 
 namespace tha {
@@ -160,12 +161,19 @@ std::string ExportReport::Text() const {
   return text;
 }
 
+std::string ExportReport::Summary() const {
+  return "Archivo escrito: " + Utf8FromPath(fs::absolute(output)) + "\n" +
+         CountText(teachers, "profesor", "profesores") + ", " +
+         CountText(activities, "actividad", "actividades") + "; " +
+         CountText(warnings.size(), "aviso", "avisos") + ".";
+}
+
 RunOutcome RunExport(RunContext& context, RunHost& host, ExportReport* report,
                      const ExportOptions& options) {
   if (auto chosen = host.ChooseExchangeFile(context.archivo_xml)) context.archivo_xml = *chosen;
   const fs::path input = PathFromUtf8(context.archivo_xml);
   if (!IsExistingFile(input)) {
-    host.ShowMessage(kNoExisteArchivo);
+    host.ShowMessage({kNoExisteArchivo});
     return RunOutcome::kFileMissing;
   }
 
@@ -191,7 +199,7 @@ RunOutcome RunExport(RunContext& context, RunHost& host, ExportReport* report,
     const std::string academic_year = AcademicYear(document, context.archivo_xml);
 
     if (!dbase::FindFileIgnoringCase(directory, "PERIODOS.DBF")) {
-      host.ShowMessage(kPeriodosNoEncontrado);
+      host.ShowMessage({kPeriodosNoEncontrado});
       return RunOutcome::kStopped;
     }
     const PeriodDates dates = ReadPeriodDates(directory);
@@ -210,7 +218,7 @@ RunOutcome RunExport(RunContext& context, RunHost& host, ExportReport* report,
     });
   }
 
-  host.ShowMessage(kProcesoFinalizado, result.Text());
+  host.ShowMessage({kProcesoFinalizado, result.Summary(), result.Text()});
   return RunOutcome::kCompleted;
 }
 

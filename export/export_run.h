@@ -22,6 +22,8 @@ struct ExportReport {
   std::size_t activities = 0;
   std::vector<std::string> warnings;  // UTF-8, one line each
   std::string Text() const;           // UTF-8, for a person
+  // At a glance (UTF-8): the file written, its teachers and activities, the warnings.
+  std::string Summary() const;
 };
 
 // The whole run, from the file dialog to "Proceso finalizado". Errors are thrown with their own

@@ -31,7 +31,7 @@ class QuietHost : public RunHost {
  public:
   explicit QuietHost(std::string file) : file_(std::move(file)) {}
   std::optional<std::string> ChooseExchangeFile(const std::string&) override { return file_; }
-  void ShowMessage(const std::string&, const std::string&) override {}
+  void ShowMessage(const RunMessage&) override {}
   std::string ChooseTemplate(const TemplateChoice& choice) override;
   void SetBusy(bool) override {}
 

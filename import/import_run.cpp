@@ -13,6 +13,7 @@
 #include "storage/file_system.h"
 #include "storage/replacement_journal.h"
 #include "text/text_encoding.h"
+#include "run/report_text.h"
 #include "run/working_tables.h"
 #include "import/import_steps.h"
 #include "import/table_set.h"
@@ -139,6 +140,14 @@ std::string ImportReport::Text() const {
   return text;
 }
 
+std::string ImportReport::Summary() const {
+  std::size_t total = 0;
+  for (const auto& [table, count] : rows) total += count;
+  return "Tablas escritas en " + files::PathText(fs::absolute(working_directory)) + ": " +
+         CountText(total, "fila", "filas") + "; " + CountText(warnings.size(), "aviso", "avisos") +
+         ".";
+}
+
 RunOutcome RunImport(RunContext& context, RunHost& host, ImportReport* report_out,
                      const ImportOptions& options) {
   if (std::optional<std::string> chosen = host.ChooseExchangeFile(context.archivo_xml)) {
@@ -146,12 +155,12 @@ RunOutcome RunImport(RunContext& context, RunHost& host, ImportReport* report_ou
   }
   const fs::path exchange_file = PathFromUtf8(context.archivo_xml);
   if (context.archivo_xml.empty() || !IsFile(exchange_file)) {
-    host.ShowMessage(kNoExisteArchivo);
+    host.ShowMessage({kNoExisteArchivo});
     return RunOutcome::kFileMissing;
   }
   const std::optional<fs::path> nivelex = LevelTable(context, options);
   if (!nivelex) {
-    host.ShowMessage(kNivelexNoEncontrado);
+    host.ShowMessage({kNivelexNoEncontrado});
     return RunOutcome::kStopped;
   }
 
@@ -159,6 +168,7 @@ RunOutcome RunImport(RunContext& context, RunHost& host, ImportReport* report_ou
   RequireExchangeRoot(document, exchange_file);
 
   ImportReport report;
+  report.working_directory = context.working_directory;
   {
     BusyScope busy(host);
     const files::DirectoryLock lock = LockWorkingDirectory(context.working_directory);
@@ -181,7 +191,7 @@ RunOutcome RunImport(RunContext& context, RunHost& host, ImportReport* report_ou
     ReplaceTableSet(context.working_directory, staging.path(), ImportTableSet());
   }
 
-  host.ShowMessage(kProcesoFinalizado, report.Text());
+  host.ShowMessage({kProcesoFinalizado, report.Summary(), report.Text()});
   if (report_out != nullptr) *report_out = std::move(report);
   return RunOutcome::kCompleted;
 }

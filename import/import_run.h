@@ -18,10 +18,13 @@ struct ImportOptions {
 };
 
 struct ImportReport {
+  std::filesystem::path working_directory;
   std::vector<std::pair<std::string, std::size_t>> rows;  // table name, rows written
   std::vector<std::string> warnings;                      // UTF-8, one line each
   std::string selected_jornada;                           // Windows-1252
   std::string Text() const;                               // UTF-8, for a person
+  // One line at a glance (UTF-8): where the tables are, the rows written, the warnings.
+  std::string Summary() const;
 };
 
 // The whole run, from the file dialog to "Proceso finalizado". Errors (document, tables, numbers)

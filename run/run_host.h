@@ -5,10 +5,26 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace tha {
 
 class TemplateChoice;
+
+// What a run tells the person, all UTF-8: the message's own fixed text; beneath it, a short
+// summary (what the run did, or what to do next), possibly empty; and the run's report, possibly
+// empty, offered on request.
+struct RunMessage {
+  RunMessage(std::string message_text, std::string message_summary = {},
+             std::string message_details = {})
+      : text(std::move(message_text)),
+        summary(std::move(message_summary)),
+        details(std::move(message_details)) {}
+
+  std::string text;
+  std::string summary;
+  std::string details;
+};
 
 class RunHost {
  public:
@@ -18,9 +34,8 @@ class RunHost {
   // Returns the confirmed path (UTF-8), or nothing when the person cancels.
   virtual std::optional<std::string> ChooseExchangeFile(const std::string& current) = 0;
 
-  // A modal message with the program's title and one OK button. `text` is UTF-8; `details`
-  // (UTF-8, possibly empty) is the run's report, offered on request.
-  virtual void ShowMessage(const std::string& text, const std::string& details = {}) = 0;
+  // A modal message with the program's title and one OK button.
+  virtual void ShowMessage(const RunMessage& message) = 0;
 
   // The school-day template choice, shown when the document holds two or more templates.
   // Returns the chosen code as TemplateChoice::Result gives it (Windows-1252, trimmed).

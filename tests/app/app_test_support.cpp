@@ -46,6 +46,7 @@ void ModalScript::Poll() {
   if (auto* box = qobject_cast<QMessageBox*>(modal)) {
     seen.kind = "message";
     seen.text = box->text();
+    seen.summary = box->informativeText();
     seen.details = box->detailedText();
     seen.icon = box->icon();
     for (QAbstractButton* button : box->buttons()) seen.buttons << button->text();

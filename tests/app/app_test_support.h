@@ -27,6 +27,7 @@ struct Seen {
   QString kind;   // "file", "message", "template" or "other"
   QString title;
   QString text;     // the message's text; for the file dialog, the file name offered
+  QString summary;  // the message's text beneath its own, a finished run's summary
   QString details;  // the message's details; for the file dialog, its directory
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   QStringList buttons;  // a message's buttons, by their captions

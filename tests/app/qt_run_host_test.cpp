@@ -10,6 +10,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextEdit>
 #include <QTreeView>
 #include <QWidget>
 
@@ -90,6 +92,39 @@ TEST(QtRunHost, FileDialogSpeaksSpanishWithReadableColumns) {
   EXPECT_TRUE(cut_headers.isEmpty()) << cut_headers.join(", ").toStdString();
 }
 
+// A finished run's report opens in an area that can be made large enough to read and scrolls.
+TEST(QtRunHost, TheReportOpensInAResizableScrollingArea) {
+  QWidget owner;
+  app::QtRunHost host(&owner);
+  ModalScript person;
+  QSize report_minimum;
+  bool box_resizable = false;
+  bool scrolls = false;
+  person.Then([&](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    ASSERT_NE(box, nullptr);
+    for (QAbstractButton* button : box->buttons()) {
+      if (box->buttonRole(button) == QMessageBox::ActionRole) button->click();
+    }
+    QApplication::processEvents();
+    const auto* report = box->findChild<QTextEdit*>();
+    ASSERT_NE(report, nullptr);
+    report_minimum = report->minimumSize();
+    box_resizable = box->maximumWidth() > 2000 && box->maximumHeight() > 2000;
+    scrolls = report->verticalScrollBar()->maximum() > 0;
+    box->button(QMessageBox::Ok)->click();
+  });
+  std::string report;
+  for (int line = 0; line < 200; ++line) report += "  - aviso " + std::to_string(line) + "\n";
+  host.ShowMessage({"Proceso finalizado", "Resumen.", report});
+  ASSERT_EQ(person.Shown().size(), 1u);
+  EXPECT_EQ(person.Shown()[0].summary, "Resumen.");
+  EXPECT_GE(report_minimum.width(), 480);
+  EXPECT_GE(report_minimum.height(), 240);
+  EXPECT_TRUE(box_resizable);
+  EXPECT_TRUE(scrolls);
+}
+
 TEST(QtRunHost, HourglassGivesWayToDialogsAndEndsWithTheRun) {
   QWidget owner;
   app::QtRunHost host(&owner);
@@ -99,7 +134,7 @@ TEST(QtRunHost, HourglassGivesWayToDialogsAndEndsWithTheRun) {
     BusyScope busy(host);
     ASSERT_NE(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
-    host.ShowMessage("Aviso", "");
+    host.ShowMessage({"Aviso"});
     EXPECT_TRUE(person.Shown().at(0).arrow_cursor);
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
   }
@@ -120,7 +155,7 @@ TEST(QtRunHost, AGoneHostClosesTheDialogAndAsksNothingMore) {
   ModalScript person;
   person.Then([&](QWidget*) { host.Dismiss(); });
   EXPECT_EQ(host.ChooseExchangeFile(""), std::nullopt);
-  host.ShowMessage("No existe archivo", "");
+  host.ShowMessage({"No existe archivo"});
   host.ShowError("Error");
   EXPECT_EQ(host.ChooseExchangeFile(""), std::nullopt);
   EXPECT_EQ(person.Shown().size(), 1u);

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include <QApplication>
+#include <QRegularExpression>
 #include <QComboBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -48,6 +49,12 @@ TEST(OrdinaryRuns, BothDirectionsShareTheFileChosenLast) {
   EXPECT_EQ(person.Shown()[4].title, "TransHoradexAulexa");
   EXPECT_EQ(person.Shown()[4].icon, QMessageBox::NoIcon);
   EXPECT_FALSE(person.Shown()[4].details.isEmpty()) << "the report is offered as details";
+  // Beneath the message, what the import did at a glance.
+  EXPECT_TRUE(person.Shown()[4].summary.startsWith(
+      QString::fromStdString("Tablas escritas en " + fs::absolute(fixture.work.path()).string() + ": ")))
+      << person.Shown()[4].summary.toStdString();
+  EXPECT_TRUE(person.Shown()[4].summary.contains(QRegularExpression(": [1-9][0-9]* filas; [0-9]+ avisos?\\.$")))
+      << person.Shown()[4].summary.toStdString();
   EXPECT_EQ(person.Shown()[4].buttons, QStringList({"Aceptar", "Mostrar detalles"}));
   EXPECT_EQ(person.Shown()[1].buttons, QStringList({"Aceptar"}));
   EXPECT_EQ(form->RunResult(), 1);
@@ -63,6 +70,13 @@ TEST(OrdinaryRuns, BothDirectionsShareTheFileChosenLast) {
   EXPECT_EQ(person.Shown()[5].text, "centro-ejemplo.xml");
   EXPECT_EQ(person.Shown()[5].details.toStdString(), fixture.exchange.path().string());
   EXPECT_EQ(person.Shown()[6].text, kFinalizado);
+  EXPECT_TRUE(person.Shown()[6].summary.startsWith(QString::fromStdString(
+      "Archivo escrito: " +
+      fs::absolute(fixture.exchange.path() / "ResultadoHoradexcentro-ejemplo.xml").string() + "\n")))
+      << person.Shown()[6].summary.toStdString();
+  EXPECT_TRUE(person.Shown()[6].summary.contains(
+      QRegularExpression("\n[1-9][0-9]* profesor(es)?, [1-9][0-9]* actividad(es)?; [0-9]+ avisos?\\.$")))
+      << person.Shown()[6].summary.toStdString();
   EXPECT_TRUE(fs::exists(fixture.exchange.path() / "ResultadoHoradexcentro-ejemplo.xml"));
 
   EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the hourglass outlived the runs";

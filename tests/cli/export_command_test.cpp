@@ -27,6 +27,12 @@ TEST(ExportCommand, WritesTheFileAndReportsOnStandardOutput) {
   const ProcessResult result = Export(Args(world));
   EXPECT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(result.err, "Proceso finalizado\n");
+  // The summary comes first, then the report.
+  EXPECT_EQ(result.out.rfind("Archivo escrito: " + fs::absolute(world.Output()).string() +
+                                 "\n4 profesores, 5 actividades; ",
+                             0),
+            0u)
+      << result.out;
   EXPECT_NE(result.out.find("Profesores: 4\n"), std::string::npos) << result.out;
   EXPECT_NE(result.out.find("Actividades escritas: 5\n"), std::string::npos) << result.out;
   EXPECT_NE(result.out.find("\"ZZZ\""), std::string::npos) << result.out;

@@ -150,6 +150,13 @@ TEST(ImportCommandTest, SeveralTemplatesNeedAChoice) {
   args.back() = "J2";
   const ProcessResult chosen = world.Import(args);
   EXPECT_EQ(chosen.exit_code, 0) << chosen.err;
+  EXPECT_EQ(chosen.out.rfind("Tablas escritas en " + fs::absolute(world.work.path()).string() +
+                                 ": ",
+                             0),
+            0u)
+      << chosen.out;
+  EXPECT_NE(chosen.out.find(" filas; 0 avisos.\n\nTablas de trabajo escritas:\n"), std::string::npos)
+      << chosen.out;
   EXPECT_EQ(ReadColumn(world.work.path(), "PERIODOS", "CJORNADA"), std::vector<std::string>{"J2"});
   EXPECT_EQ(ReadColumn(world.work.path(), "DIASHORAST", "HORADESDE").front(), "15:00");
 }

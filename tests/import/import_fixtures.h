@@ -27,6 +27,7 @@ class FakeHost : public RunHost {
   std::vector<std::string> offered;        // what each file dialog offered, in order
   std::vector<std::string> messages;       // UTF-8, in order
   std::vector<std::string> details;        // the details of each message
+  std::vector<std::string> summaries;      // the summary beneath each message
   int template_questions = 0;
   int busy_calls = 0;
   bool busy = false;
@@ -35,9 +36,10 @@ class FakeHost : public RunHost {
     offered.push_back(current);
     return file_answer;
   }
-  void ShowMessage(const std::string& text, const std::string& message_details) override {
-    messages.push_back(text);
-    details.push_back(message_details);
+  void ShowMessage(const RunMessage& message) override {
+    messages.push_back(message.text);
+    summaries.push_back(message.summary);
+    details.push_back(message.details);
   }
   std::string ChooseTemplate(const TemplateChoice&) override {
     ++template_questions;
