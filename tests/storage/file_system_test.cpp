@@ -105,18 +105,24 @@ TEST(AtomicFileWriter, FailuresNameTheTarget) {
   EXPECT_EQ(test::Snapshot(dir.path()).size(), 1u);
 }
 
-TEST(DirectoryLock, KeepsASecondHolderOut) {
+TEST(DirectoryLock, KeepsASecondHolderOutAndLeavesTheDirectoryAsItWas) {
   ScratchDir dir;
+  WriteFile(dir / "T.DBF", "table");
+  const auto before = test::Snapshot(dir.path());
   {
-    std::optional<DirectoryLock> first = DirectoryLock::TryAcquire(dir.path(), ".lock");
+    std::optional<DirectoryLock> first = DirectoryLock::TryAcquire(dir.path());
     ASSERT_TRUE(first);
-    EXPECT_FALSE(DirectoryLock::TryAcquire(dir.path(), ".lock"));
+    EXPECT_EQ(test::Snapshot(dir.path()), before);
+    EXPECT_FALSE(DirectoryLock::TryAcquire(dir.path()));
+    EXPECT_FALSE(DirectoryLock::TryAcquire(dir / "." / ""));  // the same directory, named otherwise
     DirectoryLock moved = std::move(*first);
     first.reset();
-    EXPECT_FALSE(DirectoryLock::TryAcquire(dir.path(), ".lock"));  // still held by `moved`
+    EXPECT_FALSE(DirectoryLock::TryAcquire(dir.path()));  // still held by `moved`
   }
-  EXPECT_TRUE(DirectoryLock::TryAcquire(dir.path(), ".lock"));
-  EXPECT_THROW(DirectoryLock::TryAcquire(dir / "missing", ".lock"), FileError);
+  EXPECT_TRUE(DirectoryLock::TryAcquire(dir.path()));
+  EXPECT_EQ(test::Snapshot(dir.path()), before);
+  EXPECT_THROW(DirectoryLock::TryAcquire(dir / "missing"), FileError);
+  EXPECT_THROW(DirectoryLock::TryAcquire(dir / "T.DBF"), FileError);
 }
 
 }  // namespace
