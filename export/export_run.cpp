@@ -156,8 +156,7 @@ RunOutcome RunExport(RunContext& context, RunHost& host, ExportReport* report,
 
     pugi::xml_node horarios = BuildDocumentFrame(
         document, academic_year, tables.profesor.RecordCount(), FechaText(std::time(nullptr)));
-    // A save of this output cut short by a killed process left its temporary file beside it; the
-    // working directory holds nothing of the export's.
+    // A save of this output that a killed process cut short left its temporary file beside it.
     files::RemoveAbandonedTemporaries(result.output);
     // The teacher timetables go to the file as they are written: a large school's would not fit
     // in memory as a tree. The file replaces the output only at Finish.

@@ -5,6 +5,10 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
+#if !defined(_WIN32_WINNT) || _WIN32_WINNT < 0x0600
+#undef _WIN32_WINNT
+#define _WIN32_WINNT 0x0600  // GetFinalPathNameByHandleW, LCMapStringEx
+#endif
 #include <windows.h>
 
 #include <algorithm>
