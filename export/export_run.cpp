@@ -2,7 +2,6 @@
 
 #include <array>
 #include <ctime>
-#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -14,7 +13,7 @@
 #include "exchange/document_stream.h"
 #include "exchange/exchange_document.h"
 #include "storage/file_system.h"
-#include "storage/replacement_journal.h"
+#include "storage/working_directory.h"
 #include "text/text_encoding.h"
 #include "run/table_components.h"
 #include "run/report_text.h"
@@ -31,9 +30,6 @@ constexpr const char* kPeriodosNoEncontrado =
     "ATENCIÓN - PERIODOS.DBF No encontrado - Importe de nuevo XML de AULEXA.";
 constexpr const char* kProcesoFinalizado = "Proceso finalizado";
 
-// The import takes the same lock: one run at a time per working directory, across processes too.
-constexpr const char* kLockFile = ".horadex-aulexa.lock";
-
 fs::path PathFromUtf8(const std::string& utf8) {
   return fs::path(std::u8string(utf8.begin(), utf8.end()));
 }
@@ -46,20 +42,6 @@ std::string Utf8FromPath(const fs::path& path) {
 bool IsExistingFile(const fs::path& path) {
   std::error_code ignored;
   return !path.empty() && fs::is_regular_file(path, ignored);
-}
-
-files::DirectoryLock LockWorkingDirectory(const fs::path& directory) {
-  std::error_code ignored;
-  if (!fs::is_directory(directory, ignored)) {
-    throw std::runtime_error("No existe el directorio de trabajo '" + files::PathText(directory) +
-                             "'.");
-  }
-  std::optional<files::DirectoryLock> lock = files::DirectoryLock::TryAcquire(directory, kLockFile);
-  if (!lock) {
-    throw std::runtime_error("Otra conversión está trabajando en el directorio de trabajo '" +
-                             files::PathText(directory) + "'. Espere a que termine.");
-  }
-  return std::move(*lock);
 }
 
 dbase::Table ComponentTable(const fs::path& directory, const tables::Component& component) {
@@ -120,28 +102,6 @@ void RefuseInputAsOutput(const fs::path& input, const fs::path& output) {
   }
 }
 
-// Runs `save` with a note in the working directory, so that the temporary file of a save cut
-// short by a killed process is removed by the next run.
-void SaveNoted(const fs::path& directory, const fs::path& output,
-               const std::function<void()>& save) {
-  journal::BeginOutput(directory, output);
-  try {
-    save();
-  } catch (...) {
-    try {
-      journal::EndOutput(directory);
-    } catch (...) {
-      // The next run removes the note.
-    }
-    throw;
-  }
-  try {
-    journal::EndOutput(directory);
-  } catch (...) {
-    // The output is complete; the next run removes the note.
-  }
-}
-
 }  // namespace
 
 fs::path DefaultOutputPath(const fs::path& input) {
@@ -186,11 +146,9 @@ RunOutcome RunExport(RunContext& context, RunHost& host, ExportReport* report,
   {
     BusyScope busy(host);
     const fs::path& directory = context.working_directory;
-    const files::DirectoryLock lock = LockWorkingDirectory(directory);
-    if (journal::Recover(directory) == journal::Recovery::kFinished) {
-      result.warnings.push_back(
-          "Una importación anterior se interrumpió mientras sustituía las tablas; se terminó antes "
-          "de leerlas.");
+    const workdir::Hold hold(directory);
+    if (auto warning = hold.RecoveryWarning(workdir::Direction::kExport)) {
+      result.warnings.push_back(*warning);
     }
     ExportTables tables(directory);
     tables.OpenAll();
@@ -206,16 +164,16 @@ RunOutcome RunExport(RunContext& context, RunHost& host, ExportReport* report,
 
     pugi::xml_node horarios = BuildDocumentFrame(
         document, academic_year, tables.profesor.RecordCount(), FechaText(std::time(nullptr)));
+    // A save of this output that a killed process cut short left its temporary file beside it.
+    files::RemoveAbandonedTemporaries(result.output);
     // The teacher timetables go to the file as they are written: a large school's would not fit
     // in memory as a tree. The file replaces the output only at Finish.
-    SaveNoted(directory, result.output, [&] {
-      StreamingSave save(document, horarios, result.output);
-      HorariosTables horarios_tables{tables.soluc,  tables.grupos, tables.profesor, tables.aulas,
-                                     tables.nomasg, tables.tramos, tables.asig};
-      TransformarHorarios(horarios_tables, save.Markup(), dates.inicio, dates.fin, result);
-      tables.CloseAll();
-      save.Finish();
-    });
+    StreamingSave save(document, horarios, result.output);
+    HorariosTables horarios_tables{tables.soluc,  tables.grupos, tables.profesor, tables.aulas,
+                                   tables.nomasg, tables.tramos, tables.asig};
+    TransformarHorarios(horarios_tables, save.Markup(), dates.inicio, dates.fin, result);
+    tables.CloseAll();
+    save.Finish();
   }
 
   host.ShowMessage({kProcesoFinalizado, result.Summary(), result.Text()});

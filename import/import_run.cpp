@@ -11,7 +11,7 @@
 #include "dbase/dbase.h"
 #include "exchange/exchange_document.h"
 #include "storage/file_system.h"
-#include "storage/replacement_journal.h"
+#include "storage/working_directory.h"
 #include "text/text_encoding.h"
 #include "run/report_text.h"
 #include "run/working_tables.h"
@@ -28,12 +28,6 @@ constexpr const char* kNoExisteArchivo = "No existe archivo";
 constexpr const char* kNivelexNoEncontrado =
     "ATENCIÓN - NIVELEX.DBF No encontrado - Reinstale TRANSHORADEXAULEXA";
 constexpr const char* kProcesoFinalizado = "Proceso finalizado";
-constexpr const char* kReplacementFinished =
-    "Una importación anterior se interrumpió mientras sustituía las tablas; se terminó antes de "
-    "empezar esta.";
-
-// Held for the whole run: a second run into the same working directory finds it taken.
-constexpr const char* kLockFile = ".horadex-aulexa.lock";
 
 fs::path PathFromUtf8(const std::string& text) {
   return fs::path(std::u8string(text.begin(), text.end()));
@@ -62,43 +56,6 @@ void RequireExchangeRoot(const ExchangeDocument& document, const fs::path& file)
                              "SERVICIO con BLOQUE_DATOS. No se ha modificado ninguna tabla.");
   }
 }
-
-files::DirectoryLock LockWorkingDirectory(const fs::path& directory) {
-  std::error_code error;
-  if (!fs::is_directory(directory, error)) {
-    throw std::runtime_error("No existe el directorio de trabajo: " + files::PathText(directory));
-  }
-  std::optional<files::DirectoryLock> lock = files::DirectoryLock::TryAcquire(directory, kLockFile);
-  if (!lock) {
-    throw std::runtime_error("Otra conversión está trabajando en el directorio '" +
-                             files::PathText(directory) + "'. Espere a que termine.");
-  }
-  return std::move(*lock);
-}
-
-// The staging folder, removed however the run ends, unless a replacement journal still needs the
-// tables in it. The directory lock makes it the run's own, so a folder left by a run that was
-// killed is simply cleared.
-class StagingFolder {
- public:
-  explicit StagingFolder(const fs::path& working_directory)
-      : working_directory_(working_directory), path_(journal::StagingFolder(working_directory)) {
-    fs::remove_all(path_);
-    fs::create_directory(path_);
-  }
-  ~StagingFolder() {
-    if (journal::Pending(working_directory_)) return;
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  StagingFolder(const StagingFolder&) = delete;
-  StagingFolder& operator=(const StagingFolder&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path working_directory_;
-  fs::path path_;
-};
 
 void CountRows(const fs::path& directory, ImportReport& report) {
   for (const std::string_view table_name : tables::kImportTables) {
@@ -171,11 +128,11 @@ RunOutcome RunImport(RunContext& context, RunHost& host, ImportReport* report_ou
   report.working_directory = context.working_directory;
   {
     BusyScope busy(host);
-    const files::DirectoryLock lock = LockWorkingDirectory(context.working_directory);
-    if (journal::Recover(context.working_directory) == journal::Recovery::kFinished) {
-      report.warnings.push_back(kReplacementFinished);
+    const workdir::Hold hold(context.working_directory);
+    if (auto warning = hold.RecoveryWarning(workdir::Direction::kImport)) {
+      report.warnings.push_back(*warning);
     }
-    const StagingFolder staging(context.working_directory);
+    const workdir::StagingFolder staging(hold);
 
     ImportContext import(document, staging.path(), *nivelex, exchange_file, host, report);
     TransformarMaterias(import);

@@ -8,6 +8,7 @@
 
 #include "storage/file_system.h"
 #include "storage/replacement_journal.h"
+#include "storage/working_directory.h"
 
 namespace tha {
 
@@ -102,7 +103,7 @@ void ReplaceTableSet(const fs::path& working_directory, const fs::path& staging,
 
   journal::Replacement replacement;
   replacement.staging = staging;
-  replacement.backup = journal::BackupFolder(working_directory);
+  replacement.backup = workdir::BackupPath(working_directory);
   for (const fs::path& file : old_files) {
     replacement.old_files.push_back(files::PathText(file.filename()));
   }
@@ -118,9 +119,11 @@ void ReplaceTableSet(const fs::path& working_directory, const fs::path& staging,
       journal::End(working_directory);
     } catch (...) {
       // The journal stays, and with it the staged tables: the next run finishes the replacement.
-      throw std::runtime_error(error +
-                               " La sustitución de las tablas de trabajo quedó a medias; la "
-                               "próxima conversión (o 'horadex-aulexa recover') la terminará.");
+      if (journal::Pending(working_directory)) {
+        throw std::runtime_error(error +
+                                 " La sustitución de las tablas de trabajo quedó a medias; la "
+                                 "próxima conversión (o 'horadex-aulexa recover') la terminará.");
+      }
     }
     throw;
   }

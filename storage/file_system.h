@@ -1,8 +1,11 @@
 // The program's one door to the operating system's files: opening with a real lock, reading,
 // writing in place with a flush to the disk, safe replacement of a whole file, and a lock that
-// keeps a second instance out of a directory. Everything else uses std::filesystem.
+// keeps a second instance out of a directory. Everything else uses std::filesystem. Each system
+// implements it in a file of its own (file_system_posix.cpp, file_system_windows.cpp); what they
+// share is in file_system.cpp.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -11,6 +14,11 @@
 #include <string_view>
 
 namespace tha::files {
+
+// What the system gives for an open file or lock: a descriptor on POSIX systems, a HANDLE on
+// Windows; kNoHandle when there is none.
+using NativeHandle = std::intptr_t;
+inline constexpr NativeHandle kNoHandle = -1;
 
 // A path as UTF-8 text, for messages.
 std::string PathText(const std::filesystem::path& path);
@@ -54,11 +62,7 @@ class LockedFile {
   // FileError: kNotFound, kInUse when another open forbids the mode, kOther otherwise.
   static LockedFile Open(const std::filesystem::path& file, LockMode mode);
 
-#ifdef _WIN32
-  bool IsOpen() const { return handle_ != nullptr; }
-#else
-  bool IsOpen() const { return fd_ >= 0; }
-#endif
+  bool IsOpen() const { return handle_ != kNoHandle; }
   bool Writable() const { return writable_; }
   LockMode Mode() const { return mode_; }
   const std::filesystem::path& Path() const { return path_; }
@@ -79,11 +83,7 @@ class LockedFile {
   std::filesystem::path path_;
   LockMode mode_ = LockMode::kShared;
   bool writable_ = false;
-#ifdef _WIN32
-  void* handle_ = nullptr;
-#else
-  int fd_ = -1;
-#endif
+  NativeHandle handle_ = kNoHandle;
 };
 
 // The whole file, read without a lock. Throws FileError naming the file.
@@ -99,7 +99,9 @@ void FlushFile(const std::filesystem::path& file);
 // Writes a new version of a file safely: the bytes go to a temporary file beside the target;
 // Commit flushes it to the disk, renames it over the target and flushes the directory (with
 // Flush::kLater, only renames it). Until Commit succeeds the target is untouched; a writer
-// destroyed without Commit removes its temporary file. Failures throw FileError naming the target.
+// destroyed without Commit removes its temporary file. While the writer lives its temporary file
+// is held, so that RemoveAbandonedTemporaries leaves it alone. Failures throw FileError naming the
+// target.
 class AtomicFileWriter {
  public:
   explicit AtomicFileWriter(std::filesystem::path target);
@@ -112,22 +114,25 @@ class AtomicFileWriter {
   const std::filesystem::path& TemporaryPath() const { return temporary_; }
 
  private:
+  // Creates temporary_ and holds it; false when a file of that name is there already.
+  bool CreateTemporary();
   void Abandon() noexcept;
   void WriteRaw(std::string_view bytes);
 
   std::filesystem::path target_;
   std::filesystem::path temporary_;
   bool committed_ = false;
-#ifdef _WIN32
-  void* handle_ = nullptr;
-#else
-  int fd_ = -1;
-#endif
+  NativeHandle handle_ = kNoHandle;
 };
 
 // Replaces (or creates) `target` with `bytes` through an AtomicFileWriter.
 void WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
                          Flush flush = Flush::kNow);
+
+// Removes the temporary files that writers of `target` left when their process died before Commit
+// or destruction; those of writers still at work stay. Returns how many went. Throws FileError
+// when one that is abandoned cannot be removed.
+std::size_t RemoveAbandonedTemporaries(const std::filesystem::path& target);
 
 // Flushes a directory's entries (a rename or a new file) to the disk; nothing on Windows.
 void FlushDirectory(const std::filesystem::path& directory);
@@ -139,46 +144,31 @@ void Rename(const std::filesystem::path& from, const std::filesystem::path& to);
 // Removes a file where it exists. Throws FileError naming it when it exists and stays.
 void RemoveFile(const std::filesystem::path& file);
 
-// A lock on a named lock file inside a directory, held while the object lives; it keeps a second
-// instance of the program out of the same working directory.
+// A lock on a directory, held while the object lives; it keeps a second instance of the program
+// out of the same working directory. The lock belongs to the directory itself and nothing is
+// written for it: the directory stays as it was. It belongs to this acquisition, not to the
+// process, so a second acquisition in the same process is refused as another program's is; and
+// the system drops it with the process, however that ends, so a killed holder blocks nobody.
 class DirectoryLock {
  public:
-  // Creates the lock file when needed and locks it without waiting. Nothing when another holder
-  // (in this process or another) has it; throws FileError when the directory is missing or the
-  // lock file cannot be made.
-  static std::optional<DirectoryLock> TryAcquire(const std::filesystem::path& directory,
-                                                 std::string_view lock_file_name);
+  // Locks the directory without waiting. Nothing when another holder (in this process or
+  // another) has it; throws FileError when the directory is missing or cannot be locked.
+  static std::optional<DirectoryLock> TryAcquire(const std::filesystem::path& directory);
 
-  DirectoryLock(DirectoryLock&& other) noexcept = default;
-  DirectoryLock& operator=(DirectoryLock&& other) noexcept = default;
-  const std::filesystem::path& Path() const { return file_.Path(); }
+  ~DirectoryLock();
+  DirectoryLock(DirectoryLock&& other) noexcept;
+  DirectoryLock& operator=(DirectoryLock&& other) noexcept;
+  DirectoryLock(const DirectoryLock&) = delete;
+  DirectoryLock& operator=(const DirectoryLock&) = delete;
+
+  const std::filesystem::path& Directory() const { return directory_; }
 
  private:
   DirectoryLock() = default;
-  LockedFile file_;
+  void Release() noexcept;
+
+  std::filesystem::path directory_;
+  NativeHandle handle_ = kNoHandle;
 };
-
-#ifdef THA_FAULT_INJECTION
-// Test builds only: the file operations above (create, write, truncate, flush, rename, remove)
-// count themselves and can be made to fail, to show what a full disk, a failing disk or a power
-// cut in the middle of a run leaves behind. A process armed through the environment variable
-// THA_FAULT ("disk-full@N", "io-error@N", "kill@N", or "count" to print the number of operations
-// to standard error at exit) behaves as if Arm had been called at its start.
-namespace faults {
-
-enum class Kind {
-  kNone,
-  kDiskFull,  // from the N-th operation on, whatever needs space fails (no space left)
-  kIoError,   // the N-th operation fails with an input/output error
-  kKill,      // the process dies at the N-th operation, halfway through a write
-};
-
-void Arm(Kind kind, unsigned operation);
-void Disarm();
-// Operations counted since the last Arm or Disarm.
-unsigned Operations();
-
-}  // namespace faults
-#endif
 
 }  // namespace tha::files

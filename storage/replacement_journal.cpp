@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "storage/file_system.h"
+#include "storage/working_directory.h"
 
 namespace tha::journal {
 
@@ -14,10 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kJournalFile = ".horadex-aulexa-journal";
-constexpr const char* kOutputNote = ".horadex-aulexa-output";
-constexpr const char* kBackupFolder = ".horadex-aulexa-backup";
-constexpr const char* kStagingFolder = ".horadex-aulexa-staging";
 constexpr std::string_view kFirstLine = "horadex-aulexa sustitucion 1";
 constexpr std::string_view kLastLine = "fin";
 
@@ -49,42 +46,6 @@ bool IsPlainName(std::string_view name) {
                            "). Revise el directorio de trabajo antes de volver a convertir.");
 }
 
-Replacement Read(const fs::path& working_directory) {
-  const fs::path file = working_directory / kJournalFile;
-  const std::string text = files::ReadWholeFile(file);
-  Replacement replacement;
-  std::size_t position = 0;
-  bool first = true, complete = false;
-  while (position < text.size()) {
-    std::size_t end = text.find('\n', position);
-    if (end == std::string::npos) end = text.size();
-    const std::string_view line = std::string_view(text).substr(position, end - position);
-    position = end + 1;
-    if (first) {
-      if (line != kFirstLine) ThrowDamaged(file, "cabecera desconocida");
-      first = false;
-      continue;
-    }
-    if (line == kLastLine) {
-      complete = true;
-      break;
-    }
-    const std::size_t space = line.find(' ');
-    const std::string_view key = line.substr(0, space);
-    const std::string_view value = space == std::string_view::npos ? "" : line.substr(space + 1);
-    if (key == "staging" && !value.empty()) {
-      replacement.staging = FromUtf8(value);
-    } else if ((key == "old" || key == "new") && IsPlainName(value)) {
-      (key == "old" ? replacement.old_files : replacement.new_files).emplace_back(value);
-    } else {
-      ThrowDamaged(file, "línea no válida");
-    }
-  }
-  if (!complete || replacement.staging.empty()) ThrowDamaged(file, "incompleto");
-  replacement.backup = BackupFolder(working_directory);
-  return replacement;
-}
-
 void MoveIfThere(const fs::path& from, const fs::path& to) {
   if (Exists(from) && !Exists(to)) files::Rename(from, to);
 }
@@ -94,53 +55,7 @@ void RemoveFolder(const fs::path& folder) {
   fs::remove_all(folder, ignored);
 }
 
-// The temporaries an AtomicFileWriter leaves for `target` when its process dies: the target's
-// name, ".", digits, "-", digits, ".tmp".
-bool IsTemporaryOf(const std::string& name, const std::string& target) {
-  if (name.size() <= target.size() + 5 || name.compare(0, target.size(), target) != 0 ||
-      name[target.size()] != '.' || !name.ends_with(".tmp")) {
-    return false;
-  }
-  const std::string_view middle =
-      std::string_view(name).substr(target.size() + 1, name.size() - target.size() - 5);
-  const std::size_t dash = middle.find('-');
-  const auto digits = [](std::string_view part) {
-    return !part.empty() && std::all_of(part.begin(), part.end(), [](char c) {
-      return c >= '0' && c <= '9';
-    });
-  };
-  return dash != std::string_view::npos && digits(middle.substr(0, dash)) &&
-         digits(middle.substr(dash + 1));
-}
-
-bool ClearOutput(const fs::path& working_directory) {
-  const fs::path note = working_directory / kOutputNote;
-  if (!Exists(note)) return false;
-  const std::string text = files::ReadWholeFile(note);
-  const fs::path output = FromUtf8(std::string_view(text).substr(0, text.find('\n')));
-  const std::string target = files::PathText(output.filename());
-  std::error_code error;
-  if (!target.empty()) {
-    for (fs::directory_iterator it(output.parent_path(), error), end; !error && it != end;
-         it.increment(error)) {
-      if (IsTemporaryOf(files::PathText(it->path().filename()), target)) {
-        files::RemoveFile(it->path());
-      }
-    }
-  }
-  files::RemoveFile(note);
-  return true;
-}
-
 }  // namespace
-
-fs::path StagingFolder(const fs::path& working_directory) {
-  return working_directory / kStagingFolder;
-}
-
-fs::path BackupFolder(const fs::path& working_directory) {
-  return working_directory / kBackupFolder;
-}
 
 void Begin(const fs::path& working_directory, const Replacement& replacement) {
   std::string text(kFirstLine);
@@ -149,7 +64,7 @@ void Begin(const fs::path& working_directory, const Replacement& replacement) {
   for (const std::string& name : replacement.old_files) text += "old " + name + "\n";
   for (const std::string& name : replacement.new_files) text += "new " + name + "\n";
   text += std::string(kLastLine) + "\n";
-  files::WriteFileAtomically(working_directory / kJournalFile, text);
+  files::WriteFileAtomically(workdir::JournalPath(working_directory), text);
 }
 
 void Finish(const fs::path& working_directory, const Replacement& replacement) {
@@ -193,59 +108,51 @@ void RollBack(const fs::path& working_directory, const Replacement& replacement)
 }
 
 void End(const fs::path& working_directory) {
-  files::RemoveFile(working_directory / kJournalFile);
+  files::RemoveFile(workdir::JournalPath(working_directory));
+  // Before the flush, so that a failed flush leaves nothing behind: a journal whose removal did
+  // not reach the disk is only finished once more.
+  RemoveFolder(workdir::BackupPath(working_directory));
   files::FlushDirectory(working_directory);
-  RemoveFolder(BackupFolder(working_directory));
 }
 
 bool Pending(const fs::path& working_directory) {
-  return Exists(working_directory / kJournalFile);
+  return Exists(workdir::JournalPath(working_directory));
 }
 
-void BeginOutput(const fs::path& working_directory, const fs::path& output) {
-  files::WriteFileAtomically(working_directory / kOutputNote,
-                             files::PathText(fs::absolute(output)) + "\n");
-}
-
-void EndOutput(const fs::path& working_directory) {
-  files::RemoveFile(working_directory / kOutputNote);
-}
-
-Recovery Recover(const fs::path& working_directory) {
-  Recovery result = Recovery::kNothing;
-  if (Pending(working_directory)) {
-    const Replacement replacement = Read(working_directory);
-    Finish(working_directory, replacement);
-    End(working_directory);
-    // Only a folder of our own name goes with its contents; any other is removed once empty.
-    if (replacement.staging.filename() == kStagingFolder) {
-      RemoveFolder(replacement.staging);
+Replacement Read(const fs::path& working_directory) {
+  const fs::path file = workdir::JournalPath(working_directory);
+  const std::string text = files::ReadWholeFile(file);
+  Replacement replacement;
+  std::size_t position = 0;
+  bool first = true, complete = false;
+  while (position < text.size()) {
+    std::size_t end = text.find('\n', position);
+    if (end == std::string::npos) end = text.size();
+    const std::string_view line = std::string_view(text).substr(position, end - position);
+    position = end + 1;
+    if (first) {
+      if (line != kFirstLine) ThrowDamaged(file, "cabecera desconocida");
+      first = false;
+      continue;
+    }
+    if (line == kLastLine) {
+      complete = true;
+      break;
+    }
+    const std::size_t space = line.find(' ');
+    const std::string_view key = line.substr(0, space);
+    const std::string_view value = space == std::string_view::npos ? "" : line.substr(space + 1);
+    if (key == "staging" && !value.empty()) {
+      replacement.staging = FromUtf8(value);
+    } else if ((key == "old" || key == "new") && IsPlainName(value)) {
+      (key == "old" ? replacement.old_files : replacement.new_files).emplace_back(value);
     } else {
-      std::error_code ignored;
-      fs::remove(replacement.staging, ignored);
-    }
-    result = Recovery::kFinished;
-  }
-  if (ClearOutput(working_directory) && result == Recovery::kNothing) result = Recovery::kCleared;
-  // Without a journal these are only the leftovers of a run that ended before or after its
-  // replacement.
-  for (const char* folder : {kStagingFolder, kBackupFolder}) {
-    if (Exists(working_directory / folder)) {
-      RemoveFolder(working_directory / folder);
-      if (result == Recovery::kNothing) result = Recovery::kCleared;
+      ThrowDamaged(file, "línea no válida");
     }
   }
-  // A journal or note whose own writing was cut short.
-  std::error_code error;
-  for (fs::directory_iterator it(working_directory, error), end; !error && it != end;
-       it.increment(error)) {
-    const std::string name = files::PathText(it->path().filename());
-    if (IsTemporaryOf(name, kJournalFile) || IsTemporaryOf(name, kOutputNote)) {
-      files::RemoveFile(it->path());
-      if (result == Recovery::kNothing) result = Recovery::kCleared;
-    }
-  }
-  return result;
+  if (!complete || replacement.staging.empty()) ThrowDamaged(file, "incompleto");
+  replacement.backup = workdir::BackupPath(working_directory);
+  return replacement;
 }
 
 }  // namespace tha::journal

@@ -1,8 +1,8 @@
 // The working directory's journal: renaming a set of tables one by one is not atomic, so before
 // the first rename a small journal says what moves where, and a run that was cut short (a killed
 // process, a power cut) is carried to its end by the next run of either direction before that run
-// touches anything. The export keeps a second note while it writes its output, so that the
-// temporary file of an interrupted save does not stay beside the input.
+// touches anything (storage/working_directory.h). The steps of a replacement, and what an
+// interruption leaves at each, are written where they are carried out (import/table_set.h).
 #pragma once
 
 #include <filesystem>
@@ -20,11 +20,6 @@ struct Replacement {
   std::vector<std::string> new_files;  // UTF-8
 };
 
-// The folders a replacement in `working_directory` uses: the import writes the new tables into
-// the staging folder; the old ones wait in the backup folder until the replacement is over.
-std::filesystem::path StagingFolder(const std::filesystem::path& working_directory);
-std::filesystem::path BackupFolder(const std::filesystem::path& working_directory);
-
 // Writes the journal to the disk: from here on the replacement counts as under way, and an
 // interrupted one is finished, not undone. Throws FileError.
 void Begin(const std::filesystem::path& working_directory, const Replacement& replacement);
@@ -35,26 +30,14 @@ void Finish(const std::filesystem::path& working_directory, const Replacement& r
 // Puts back what Finish moved, skipping what is already back; safe to repeat.
 void RollBack(const std::filesystem::path& working_directory, const Replacement& replacement);
 
-// Removes the journal: the replacement is over, one way or the other.
+// Removes the journal and then the backup folder: the replacement is over, one way or the other.
 void End(const std::filesystem::path& working_directory);
 
 // Whether a replacement journal lies in the directory.
 bool Pending(const std::filesystem::path& working_directory);
 
-// The export's note of the output it is about to save, removed once the save has ended.
-void BeginOutput(const std::filesystem::path& working_directory,
-                 const std::filesystem::path& output);
-void EndOutput(const std::filesystem::path& working_directory);
-
-enum class Recovery {
-  kNothing,   // nothing was left
-  kCleared,   // leftovers of an interrupted run were removed; the tables were not touched
-  kFinished,  // an interrupted replacement was finished: the new tables are in place
-};
-
-// Finishes or clears what an interrupted run left. Call it with the directory lock held, before
-// anything else. Throws (with a Spanish text) when the journal cannot be read or carried out; the
-// journal then stays for the next attempt.
-Recovery Recover(const std::filesystem::path& working_directory);
+// The replacement a pending journal describes. Throws (with a Spanish text) when the journal
+// cannot be read or is damaged.
+Replacement Read(const std::filesystem::path& working_directory);
 
 }  // namespace tha::journal

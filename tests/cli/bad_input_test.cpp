@@ -52,7 +52,7 @@ ProcessResult RunProgram(const std::vector<std::string>& args) {
   return RunCommand(line);
 }
 
-// A working directory that an earlier import and export left (tables, SOLUC, lock file), an
+// A working directory that an earlier import and export left (tables and SOLUC), an
 // exchange file with the output of an earlier export beside it, and a level table.
 struct BadInputWorld {
   BadInputWorld() {

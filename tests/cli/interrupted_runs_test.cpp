@@ -1,6 +1,7 @@
 // The program killed at random points of an import or an export, as a power cut would: after the
 // next run's recovery the working directory holds exactly the old tables or exactly the new ones,
-// and the output file is absent, old or complete.
+// and the output file is absent, old or complete. A killed export leaves the working directory as
+// it was, and what it left beside its output goes with the next export.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -11,7 +12,7 @@
 #include "import/import_fixtures.h"
 #include "support/test_support.h"
 
-#if defined(THA_FAULT_INJECTION) && !defined(_WIN32)
+#ifndef _WIN32
 
 namespace tha::test {
 namespace {
@@ -33,15 +34,8 @@ std::vector<Section> School(const std::string& teacher) {
   };
 }
 
-ProcessResult Program(const std::string& fault, const std::vector<std::string>& args) {
-  std::string line = fault.empty() ? "" : "THA_FAULT=" + fault + " ";
-  line += Quote((BinaryDir() / "horadex-aulexa").string());
-  for (const std::string& arg : args) line += " " + Quote(arg);
-  return RunCommand(line);
-}
-
 unsigned CountOperations(const std::vector<std::string>& args) {
-  const ProcessResult result = Program("count", args);
+  const ProcessResult result = RunProgramLine(args, "count");
   const std::string marker = "operaciones de archivo: ";
   const std::size_t at = result.err.find(marker);
   if (result.exit_code != 0 || at == std::string::npos) {
@@ -65,8 +59,8 @@ TEST(InterruptedRunsTest, AnImportKilledAnywhereLeavesTheOldTablesOrTheNewOnes) 
     return std::vector<std::string>{"import", (inputs / file).string(), "--workdir",
                                     directory.string(), "--nivelex", nivelex.string()};
   };
-  ASSERT_EQ(Program("", import(work.path(), "viejo.xml")).exit_code, 0);
-  ASSERT_EQ(Program("", import(reference.path(), "nuevo.xml")).exit_code, 0);
+  ASSERT_EQ(RunProgramLine(import(work.path(), "viejo.xml")).exit_code, 0);
+  ASSERT_EQ(RunProgramLine(import(reference.path(), "nuevo.xml")).exit_code, 0);
   const Files old_files = Snapshot(work.path());
   const Files old_tables = Tables(work.path());
   const Files new_tables = Tables(reference.path());
@@ -80,14 +74,15 @@ TEST(InterruptedRunsTest, AnImportKilledAnywhereLeavesTheOldTablesOrTheNewOnes) 
     const unsigned at = point(random);
     SCOPED_TRACE("killed at operation " + std::to_string(at));
     Restore(work.path(), old_files);
-    ASSERT_TRUE(Killed(Program("kill@" + std::to_string(at), import(work.path(), "nuevo.xml"))));
+    ASSERT_TRUE(
+        Killed(RunProgramLine(import(work.path(), "nuevo.xml"), "kill@" + std::to_string(at))));
 
     // Either direction's next run, or the recover command, first finishes what was cut short.
     const ProcessResult next =
-        kill % 2 == 0 ? Program("", {"recover", "--workdir", work.path().string()})
-                      : Program("", {"export", (inputs / "nuevo.xml").string(), "--workdir",
-                                     work.path().string(), "--output",
-                                     (inputs / "salida.xml").string()});
+        kill % 2 == 0 ? RunProgramLine({"recover", "--workdir", work.path().string()})
+                      : RunProgramLine({"export", (inputs / "nuevo.xml").string(), "--workdir",
+                                        work.path().string(), "--output",
+                                        (inputs / "salida.xml").string()});
     if (next.out.find("terminado una sustitución") != std::string::npos) ++finished;
     const Files tables = Tables(work.path());
     if (tables != new_tables) {
@@ -102,7 +97,7 @@ TEST(InterruptedRunsTest, AnExportKilledAnywhereLeavesTheOutputAbsentOldOrComple
   ExportWorld world;
   const std::vector<std::string> args = {"export", world.input.string(), "--workdir",
                                          world.work.path().string()};
-  ASSERT_EQ(Program("", args).exit_code, 0);
+  ASSERT_EQ(RunProgramLine(args).exit_code, 0);
   const std::string complete = MaskFecha(ReadFile(world.Output())).bytes;
   const std::string old_output = ReadFile(world.Output());
   const Files tables = Snapshot(world.work.path());
@@ -120,7 +115,8 @@ TEST(InterruptedRunsTest, AnExportKilledAnywhereLeavesTheOutputAbsentOldOrComple
     } else {
       fs::remove(world.Output());
     }
-    ASSERT_TRUE(Killed(Program("kill@" + std::to_string(at), args)));
+    ASSERT_TRUE(Killed(RunProgramLine(args, "kill@" + std::to_string(at))));
+    EXPECT_EQ(Snapshot(world.work.path()), tables);
 
     if (fs::exists(world.Output())) {
       const std::string output = ReadFile(world.Output());
@@ -128,15 +124,11 @@ TEST(InterruptedRunsTest, AnExportKilledAnywhereLeavesTheOutputAbsentOldOrComple
         EXPECT_EQ(MaskFecha(output).bytes, complete);
       }
     }
-    ASSERT_EQ(Program("", {"recover", "--workdir", world.work.path().string()}).exit_code, 0);
+    ASSERT_EQ(RunProgramLine(args).exit_code, 0);
     std::vector<std::string> beside_input;
     for (const auto& [name, bytes] : Snapshot(world.files.path())) beside_input.push_back(name);
-    if (fs::exists(world.Output())) {
-      EXPECT_EQ(beside_input,
-                (std::vector<std::string>{"ResultadoHoradexcentro.xml", "centro.xml"}));
-    } else {
-      EXPECT_EQ(beside_input, std::vector<std::string>{"centro.xml"});
-    }
+    EXPECT_EQ(beside_input, (std::vector<std::string>{"ResultadoHoradexcentro.xml", "centro.xml"}));
+    EXPECT_EQ(MaskFecha(ReadFile(world.Output())).bytes, complete);
     EXPECT_EQ(Snapshot(world.work.path()), tables);
   }
 }

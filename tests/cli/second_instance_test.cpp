@@ -1,6 +1,6 @@
 // A second instance of the program in a working directory where a conversion is under way, even
 // in the middle of replacing the tables: every command refuses with a clear message and touches
-// nothing, the half-done replacement included.
+// nothing, the half-done replacement included. A holder that was killed keeps nobody out.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -10,6 +10,7 @@
 #include "export/export_fixtures.h"
 #include "storage/file_system.h"
 #include "storage/replacement_journal.h"
+#include "storage/working_directory.h"
 #include "import/import_fixtures.h"
 #include "support/test_support.h"
 
@@ -18,25 +19,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-ProcessResult RunProgram(const std::vector<std::string>& args) {
-  std::string line = Quote((BinaryDir() / "horadex-aulexa").string());
-  for (const std::string& arg : args) line += " " + Quote(arg);
-  return RunCommand(line);
-}
-
 TEST(SecondInstanceTest, EveryCommandIsRefusedWhileAConversionHoldsTheWorkingDirectory) {
   ExportWorld world;
   const fs::path nivelex = WriteNivelex(world.files.path(), {{12, "ESO", "Secundaria"}});
   const std::string work = world.work.path().string();
 
   // The first instance, stopped between two renames of its replacement.
-  std::optional<files::DirectoryLock> first =
-      files::DirectoryLock::TryAcquire(world.work.path(), ".horadex-aulexa.lock");
+  std::optional<files::DirectoryLock> first = files::DirectoryLock::TryAcquire(world.work.path());
   ASSERT_TRUE(first.has_value());
-  const fs::path staging = world.work / ".horadex-aulexa-staging";
+  const fs::path staging = workdir::StagingPath(world.work.path());
   fs::create_directory(staging);
   WriteFile(staging / "PROFT.DBF", ReadFile(world.work / "PROFT.DBF"));
-  const journal::Replacement replacement{staging, journal::BackupFolder(world.work.path()),
+  const journal::Replacement replacement{staging, workdir::BackupPath(world.work.path()),
                                          {"PROFT.DBF"}, {"PROFT.DBF"}};
   journal::Begin(world.work.path(), replacement);
   fs::create_directory(replacement.backup);
@@ -45,16 +39,17 @@ TEST(SecondInstanceTest, EveryCommandIsRefusedWhileAConversionHoldsTheWorkingDir
   const auto work_before = Snapshot(world.work.path());
   const auto staging_before = Snapshot(staging);
   const auto beside_input = Snapshot(world.files.path());
-  const std::string refusal = "Otra conversión está trabajando en el directorio";
+  const std::string refusal = "Otra conversión está trabajando en el directorio de trabajo '" +
+                              work + "'. Espere a que termine.\n";
   const std::vector<std::vector<std::string>> commands = {
       {"import", world.input.string(), "--workdir", work, "--nivelex", nivelex.string()},
       {"export", world.input.string(), "--workdir", work},
       {"recover", "--workdir", work}};
   for (const std::vector<std::string>& command : commands) {
     SCOPED_TRACE(command.front());
-    const ProcessResult result = RunProgram(command);
+    const ProcessResult result = RunProgramLine(command);
     EXPECT_EQ(result.exit_code, 1);
-    EXPECT_NE(result.err.find(refusal), std::string::npos) << result.err;
+    EXPECT_EQ(result.err, refusal);
     EXPECT_TRUE(Snapshot(world.work.path()) == work_before);
     EXPECT_TRUE(Snapshot(staging) == staging_before);
     EXPECT_TRUE(Snapshot(world.files.path()) == beside_input);
@@ -62,12 +57,29 @@ TEST(SecondInstanceTest, EveryCommandIsRefusedWhileAConversionHoldsTheWorkingDir
 
   // Once the first instance is gone, the next command finishes its replacement.
   first.reset();
-  const ProcessResult recovered = RunProgram({"recover", "--workdir", work});
+  const ProcessResult recovered = RunProgramLine({"recover", "--workdir", work});
   EXPECT_EQ(recovered.exit_code, 0) << recovered.err;
   EXPECT_NE(recovered.out.find("terminado una sustitución"), std::string::npos) << recovered.out;
   EXPECT_TRUE(fs::exists(world.work / "PROFT.DBF"));
   EXPECT_FALSE(fs::exists(staging));
   EXPECT_FALSE(journal::Pending(world.work.path()));
+}
+
+// A run killed while it holds the working directory keeps nobody out.
+TEST(SecondInstanceTest, ARunKilledWhileItHoldsTheWorkingDirectoryKeepsNobodyOut) {
+  ExportWorld world;
+  const std::vector<std::string> args = {"export", world.input.string(), "--workdir",
+                                         world.work.path().string()};
+  const Files before = Snapshot(world.work.path());
+  const ProcessResult killed = RunProgramLine(args, "kill@1");
+  // Killed (the shell reports SIGKILL as 137), not refused.
+  ASSERT_TRUE(killed.exit_code == 137 || killed.exit_code == -1) << killed.err;
+  EXPECT_FALSE(fs::exists(world.Output()));
+
+  const ProcessResult next = RunProgramLine(args);
+  EXPECT_EQ(next.exit_code, 0) << next.err;
+  EXPECT_TRUE(fs::exists(world.Output()));
+  EXPECT_TRUE(Snapshot(world.work.path()) == before);
 }
 
 }  // namespace

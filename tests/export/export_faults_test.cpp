@@ -7,10 +7,8 @@
 #include <vector>
 
 #include "export/export_fixtures.h"
+#include "storage/faults/fault_injection.h"
 #include "storage/file_system.h"
-#include "storage/replacement_journal.h"
-
-#ifdef THA_FAULT_INJECTION
 
 namespace tha::test {
 namespace {
@@ -41,6 +39,7 @@ TEST(ExportFaultsTest, AFullDiskOrAWriteErrorKeepsTheEarlierOutputWhole) {
         EXPECT_NE(std::string(error.what()).find(message), std::string::npos) << error.what();
       }
       faults::Disarm();
+      EXPECT_TRUE(Snapshot(world.work.path()) == working_files);
       // A failed flush of the directory after the rename reports an error over a complete file.
       EXPECT_EQ(MaskFecha(ReadFile(world.Output())).bytes, MaskFecha(earlier).bytes);
       if (!completed) {
@@ -48,13 +47,9 @@ TEST(ExportFaultsTest, AFullDiskOrAWriteErrorKeepsTheEarlierOutputWhole) {
         for (const auto& [name, bytes] : Snapshot(world.files.path())) names.push_back(name);
         EXPECT_EQ(names, (std::vector<std::string>{"ResultadoHoradexcentro.xml", "centro.xml"}));
       }
-      journal::Recover(world.work.path());  // what the next run does first
-      EXPECT_TRUE(Snapshot(world.work.path()) == working_files);
     }
   }
 }
 
 }  // namespace
 }  // namespace tha::test
-
-#endif

@@ -227,10 +227,10 @@ TEST(ExportRun, AClockThatIsNoNumberEndsTheRunWithoutOutput) {
 
 TEST(ExportRun, ASecondRunInTheSameWorkingDirectoryIsRefused) {
   ExportWorld world;
-  auto other_run = files::DirectoryLock::TryAcquire(world.work.path(), ".horadex-aulexa.lock");
+  auto other_run = files::DirectoryLock::TryAcquire(world.work.path());
   ASSERT_TRUE(other_run.has_value());
-  const std::string error = RunError(world);
-  EXPECT_NE(error.find("directorio de trabajo"), std::string::npos) << error;
+  EXPECT_EQ(RunError(world), "Otra conversión está trabajando en el directorio de trabajo '" +
+                                 files::PathText(world.work.path()) + "'. Espere a que termine.");
   EXPECT_FALSE(fs::exists(world.Output()));
   other_run.reset();
   EXPECT_EQ(world.Run(), RunOutcome::kCompleted);

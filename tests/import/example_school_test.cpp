@@ -125,11 +125,9 @@ TEST(ExampleSchool, ImportsIntoTheExpectedTables) {
   EXPECT_EQ(host.slots.size(), 7u);
   EXPECT_EQ(report.selected_jornada, "301");
 
-  // Nothing but the tables and the run's lock file: no staging folder, no index file.
+  // Nothing but the tables: no lock file, no staging folder, no index file.
   std::vector<std::string> files;
-  for (const auto& [name, bytes] : Snapshot(workdir.path())) {
-    if (name != ".horadex-aulexa.lock") files.push_back(name);
-  }
+  for (const auto& [name, bytes] : Snapshot(workdir.path())) files.push_back(name);
   std::vector<std::string> expected_files;
   for (std::string_view table : tables::kImportTables) {
     expected_files.push_back(std::string(table) + ".DBF");

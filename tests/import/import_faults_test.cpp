@@ -1,15 +1,16 @@
 // A full disk or a failing disk at any file operation of an import: the working directory holds
-// the old set of tables or the new one, never a mix, and the error says what happened.
+// the old set of tables or the new one, never a mix nor anything else, and the error says what
+// happened.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "storage/faults/fault_injection.h"
 #include "storage/file_system.h"
 #include "storage/replacement_journal.h"
+#include "storage/working_directory.h"
 #include "import/import_fixtures.h"
-
-#ifdef THA_FAULT_INJECTION
 
 namespace tha::test {
 namespace {
@@ -74,17 +75,24 @@ TEST(ImportFaultsTest, AFullDiskOrAWriteErrorAtAnyOperationLeavesTheOldTablesOrT
       SCOPED_TRACE(message + " at operation " + std::to_string(at));
       Restore(world.work.path(), world.old_files);
       faults::Arm(kind, at);
+      bool completed = false;
       try {
         world.Import(world.work.path(), "nuevo.xml");
+        completed = true;
       } catch (const std::exception& error) {
         ++failed;
         EXPECT_NE(std::string(error.what()).find(message), std::string::npos) << error.what();
-        if (!journal::Pending(world.work.path())) {
+      }
+      faults::Disarm();
+      // Beside the tables, only a journal for the next run to finish may stay.
+      if (!journal::Pending(world.work.path())) {
+        if (completed) {
+          EXPECT_EQ(Tables(world.work.path()), world.new_tables);
+        } else {
           EXPECT_EQ(Snapshot(world.work.path()), world.old_files);
         }
       }
-      faults::Disarm();
-      journal::Recover(world.work.path());  // what the next run does first
+      workdir::Hold{world.work.path()};  // what the next run does first
       const Files tables = Tables(world.work.path());
       if (tables != world.new_tables) {
         EXPECT_EQ(tables, world.old_tables);
@@ -96,5 +104,3 @@ TEST(ImportFaultsTest, AFullDiskOrAWriteErrorAtAnyOperationLeavesTheOldTablesOrT
 
 }  // namespace
 }  // namespace tha::test
-
-#endif

@@ -234,7 +234,7 @@ TEST(ImportRunTest, ASecondRunIntoTheSameWorkingDirectoryIsRefused) {
   host.inner_context = world.context;
   host.inner_context.archivo_xml = files::PathText(exchange);
   EXPECT_EQ(RunImport(world.context, host), RunOutcome::kCompleted);
-  EXPECT_EQ(host.inner_error, "Otra conversión está trabajando en el directorio '" +
+  EXPECT_EQ(host.inner_error, "Otra conversión está trabajando en el directorio de trabajo '" +
                                   files::PathText(world.work.path()) + "'. Espere a que termine.");
   EXPECT_EQ(host.template_questions, 1);
 }

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "storage/faults/fault_injection.h"
 #include "storage/file_system.h"
 #include "storage/replacement_journal.h"
+#include "storage/working_directory.h"
 #include "support/test_support.h"
 
 namespace tha::test {
@@ -16,6 +18,11 @@ namespace {
 namespace fs = std::filesystem;
 
 const TableSet kSet = {{"ASIGNOMT", "PROFT", "PERIODOS"}, {"JORNADAS.DBF"}};
+
+// What the next run does first.
+workdir::Recovery Recover(const fs::path& directory) {
+  return workdir::Hold(directory).Recovered();
+}
 
 // A working directory from an earlier run, with Horadex's own files beside it.
 struct Directories {
@@ -74,8 +81,6 @@ TEST(TableSetTest, ATableHeldByAnotherProgramStopsTheReplacementBeforeAnythingMo
   EXPECT_EQ(Snapshot(dirs.work.path()), work_before);
 }
 
-#ifdef THA_FAULT_INJECTION
-
 // A replacement cut short anywhere, moving forward or moving back, is finished by the recovery
 // the next run starts with: the new set, nothing of the old one, no journal, no folders left.
 TEST(TableSetTest, RecoveryFinishesAReplacementCutShortAtAnyPoint) {
@@ -89,7 +94,7 @@ TEST(TableSetTest, RecoveryFinishesAReplacementCutShortAtAnyPoint) {
       SCOPED_TRACE((moving_back ? "moving back, operation " : "operation ") + std::to_string(at));
       Directories dirs;
       const journal::Replacement replacement{dirs.staging.path(),
-                                             journal::BackupFolder(dirs.work.path()),
+                                             workdir::BackupPath(dirs.work.path()),
                                              {"ASIGNOMT.DBF", "JORNADAS.DBF", "PERIODOS.DBF",
                                               "PROFT.DBF", "asignomt.mdx"},
                                              {"ASIGNOMT.DBF", "PROFT.DBF", "PERIODOS.DBF"}};
@@ -104,7 +109,7 @@ TEST(TableSetTest, RecoveryFinishesAReplacementCutShortAtAnyPoint) {
         cut = true;
       }
       files::faults::Disarm();
-      EXPECT_EQ(journal::Recover(dirs.work.path()), journal::Recovery::kFinished);
+      EXPECT_EQ(Recover(dirs.work.path()), workdir::Recovery::kFinished);
       EXPECT_EQ(Snapshot(dirs.work.path()), finished);
       EXPECT_FALSE(fs::exists(dirs.staging.path()));
       if (!cut) break;
@@ -112,17 +117,15 @@ TEST(TableSetTest, RecoveryFinishesAReplacementCutShortAtAnyPoint) {
   }
 }
 
-#endif
-
 TEST(TableSetTest, ADamagedJournalStopsTheRecoveryWithoutMovingAnything) {
   for (const std::string text : {"", "horadex-aulexa sustitucion 1\nold ../../etc/passwd\nfin\n",
                                   "horadex-aulexa sustitucion 1\nstaging /tmp\nnew PROFT.DBF\n"}) {
     SCOPED_TRACE(text);
     Directories dirs;
-    WriteFile(dirs.work / ".horadex-aulexa-journal", text);
+    WriteFile(workdir::JournalPath(dirs.work.path()), text);
     const auto before = Snapshot(dirs.work.path());
     try {
-      journal::Recover(dirs.work.path());
+      Recover(dirs.work.path());
       ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& error) {
       EXPECT_NE(std::string(error.what()).find("está dañado"), std::string::npos) << error.what();
@@ -138,11 +141,11 @@ TEST(TableSetTest, RecoveryClearsWhatARunKilledBeforeItsJournalLeft) {
   WriteFile(dirs.work / ".horadex-aulexa-journal.123-0.tmp", "horadex-aulexa sus");
   const auto work_before = Snapshot(dirs.work.path());
 
-  EXPECT_EQ(journal::Recover(dirs.work.path()), journal::Recovery::kCleared);
+  EXPECT_EQ(Recover(dirs.work.path()), workdir::Recovery::kCleared);
   auto expected = work_before;
   std::erase_if(expected, [](const auto& file) { return file.first.starts_with("."); });
   EXPECT_EQ(Snapshot(dirs.work.path()), expected);
-  EXPECT_EQ(journal::Recover(dirs.work.path()), journal::Recovery::kNothing);
+  EXPECT_EQ(Recover(dirs.work.path()), workdir::Recovery::kNothing);
 }
 
 }  // namespace

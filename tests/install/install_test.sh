@@ -17,6 +17,9 @@ program_dir="$prefix/lib/TransHoradexAulexa"
 for file in horadex-aulexa NIVELEX.DBF NIVELEX-EJEMPLO.txt; do
   [ -f "$program_dir/$file" ] || fail "missing $program_dir/$file"
 done
+# The tests' build of the command line, which obeys THA_FAULT, is never installed.
+[ ! -e "$program_dir/horadex-aulexa-faults" ] && [ ! -e "$prefix/bin/horadex-aulexa-faults" ] \
+  || fail "the tests' build horadex-aulexa-faults was installed"
 cmp -s "$program_dir/NIVELEX.DBF" "$source/examples/NIVELEX.DBF" || fail "NIVELEX.DBF differs"
 grep -q "EJEMPLO" "$program_dir/NIVELEX-EJEMPLO.txt" || fail "the example level table is not marked"
 

@@ -89,6 +89,30 @@ TEST(AtomicFileWriter, ReplacesTheTargetOnlyOnCommit) {
   EXPECT_EQ(test::Snapshot(dir.path()).size(), 2u);
 }
 
+// A writer killed before Commit leaves its temporary file; the next save of the same target
+// removes it, but not the temporary of a writer still at work, nor any other file.
+TEST(AtomicFileWriter, AbandonedTemporariesGoThoseAtWorkStay) {
+  ScratchDir dir;
+  const fs::path target = dir / "out.xml";
+  WriteFile(target, "old");
+  AtomicFileWriter at_work(target);
+  at_work.Write("new ");
+  WriteFile(dir / "out.xml.4194305-7.tmp", "left by a killed writer");
+  const std::vector<std::string> others = {"out.xml.tmp", "out.xml.12-x.tmp", "other.xml.1-1.tmp",
+                                           "out.xml.1-1.tmp.bak"};
+  for (const std::string& name : others) WriteFile(dir / name, "not ours to remove");
+
+  EXPECT_EQ(RemoveAbandonedTemporaries(target), 1u);
+  EXPECT_FALSE(fs::exists(dir / "out.xml.4194305-7.tmp"));
+  EXPECT_TRUE(fs::exists(at_work.TemporaryPath()));
+  for (const std::string& name : others) EXPECT_TRUE(fs::exists(dir / name)) << name;
+  at_work.Write("contents");
+  at_work.Commit();
+  EXPECT_EQ(ReadFile(target), "new contents");
+  EXPECT_EQ(RemoveAbandonedTemporaries(target), 0u);
+  EXPECT_EQ(RemoveAbandonedTemporaries(dir / "missing" / "out.xml"), 0u);
+}
+
 TEST(AtomicFileWriter, FailuresNameTheTarget) {
   ScratchDir dir;
   try {
@@ -105,18 +129,24 @@ TEST(AtomicFileWriter, FailuresNameTheTarget) {
   EXPECT_EQ(test::Snapshot(dir.path()).size(), 1u);
 }
 
-TEST(DirectoryLock, KeepsASecondHolderOut) {
+TEST(DirectoryLock, KeepsASecondHolderOutAndLeavesTheDirectoryAsItWas) {
   ScratchDir dir;
+  WriteFile(dir / "T.DBF", "table");
+  const auto before = test::Snapshot(dir.path());
   {
-    std::optional<DirectoryLock> first = DirectoryLock::TryAcquire(dir.path(), ".lock");
+    std::optional<DirectoryLock> first = DirectoryLock::TryAcquire(dir.path());
     ASSERT_TRUE(first);
-    EXPECT_FALSE(DirectoryLock::TryAcquire(dir.path(), ".lock"));
+    EXPECT_EQ(test::Snapshot(dir.path()), before);
+    EXPECT_FALSE(DirectoryLock::TryAcquire(dir.path()));
+    EXPECT_FALSE(DirectoryLock::TryAcquire(dir / "." / ""));  // the same directory, named otherwise
     DirectoryLock moved = std::move(*first);
     first.reset();
-    EXPECT_FALSE(DirectoryLock::TryAcquire(dir.path(), ".lock"));  // still held by `moved`
+    EXPECT_FALSE(DirectoryLock::TryAcquire(dir.path()));  // still held by `moved`
   }
-  EXPECT_TRUE(DirectoryLock::TryAcquire(dir.path(), ".lock"));
-  EXPECT_THROW(DirectoryLock::TryAcquire(dir / "missing", ".lock"), FileError);
+  EXPECT_TRUE(DirectoryLock::TryAcquire(dir.path()));
+  EXPECT_EQ(test::Snapshot(dir.path()), before);
+  EXPECT_THROW(DirectoryLock::TryAcquire(dir / "missing"), FileError);
+  EXPECT_THROW(DirectoryLock::TryAcquire(dir / "T.DBF"), FileError);
 }
 
 }  // namespace

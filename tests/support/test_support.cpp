@@ -88,6 +88,14 @@ ProcessResult RunCommand(const std::string& command_line) {
   return result;
 }
 
+ProcessResult RunProgramLine(const std::vector<std::string>& args, const std::string& fault) {
+  std::string line = fault.empty() ? Quote((BinaryDir() / "horadex-aulexa").string())
+                                   : "THA_FAULT=" + Quote(fault) + " " +
+                                         Quote((BinaryDir() / "horadex-aulexa-faults").string());
+  for (const std::string& arg : args) line += " " + Quote(arg);
+  return RunCommand(line);
+}
+
 ProcessResult RunPython(const std::string& script, const std::vector<std::string>& args) {
   ScratchDir scratch;
   const fs::path file = scratch / "script.py";
@@ -103,7 +111,6 @@ fs::path BinaryDir() { return THA_BINARY_DIR; }
 Files Tables(const std::filesystem::path& directory) {
   Files files;
   for (auto [name, bytes] : Snapshot(directory)) {
-    if (name == ".horadex-aulexa.lock") continue;
     if (name.ends_with(".DBF") && bytes.size() > 3) bytes.replace(1, 3, 3, '\0');
     files.emplace_back(name, bytes);
   }

@@ -30,7 +30,8 @@ std::vector<std::pair<std::string, std::string>> Snapshot(const std::filesystem:
 // A directory's files with their bytes, as Snapshot gives them.
 using Files = std::vector<std::pair<std::string, std::string>>;
 
-// The tables of a directory, their dates of last update blanked; the lock file is no table.
+// The files of a directory (the tables, after a run), the dates of last update of its tables
+// blanked.
 Files Tables(const std::filesystem::path& directory);
 
 // Empties a directory and writes `files` into it.
@@ -44,6 +45,10 @@ struct ProcessResult {
 // Runs a command line through the shell (arguments must be quoted by the caller with Quote).
 ProcessResult RunCommand(const std::string& command_line);
 std::string Quote(const std::string& argument);
+
+// Runs the command line with `args`: the shipped build, or with a fault (THA_FAULT's value) its
+// build for the tests, horadex-aulexa-faults, which obeys it.
+ProcessResult RunProgramLine(const std::vector<std::string>& args, const std::string& fault = "");
 
 // Runs a Python snippet with the Python that has dbfread and dbf; the script gets argv[1..].
 ProcessResult RunPython(const std::string& script, const std::vector<std::string>& args = {});

@@ -1,0 +1,23 @@
+// Test programs only (library tha_storage_faults): the storage layer's file operations (create,
+// write, truncate, flush, rename, remove) count themselves and can be made to fail, to show what a
+// full disk, a failing disk or a power cut in the middle of a run leaves behind. A process armed
+// through the environment variable THA_FAULT ("disk-full@N", "io-error@N", "kill@N", or "count" to
+// print the number of operations to standard error at exit) behaves as if Arm had been called at
+// its start. The shipped programs do not link this library and ignore THA_FAULT.
+#pragma once
+
+namespace tha::files::faults {
+
+enum class Kind {
+  kNone,
+  kDiskFull,  // from the N-th operation on, whatever needs space fails (no space left)
+  kIoError,   // the N-th operation fails with an input/output error
+  kKill,      // the process dies at the N-th operation, halfway through a write
+};
+
+void Arm(Kind kind, unsigned operation);
+void Disarm();
+// Operations counted since the last Arm or Disarm.
+unsigned Operations();
+
+}  // namespace tha::files::faults
