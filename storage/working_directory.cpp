@@ -15,6 +15,9 @@ namespace {
 constexpr const char* kStagingFolder = ".horadex-aulexa-staging";
 constexpr const char* kBackupFolder = ".horadex-aulexa-backup";
 constexpr const char* kJournalFile = ".horadex-aulexa-journal";
+// Earlier versions kept a lock file and a note of the export's output in the directory; they are
+// ours, and go like any other leftover.
+constexpr const char* kFormerFiles[] = {".horadex-aulexa.lock", ".horadex-aulexa-output"};
 
 bool Exists(const fs::path& path) {
   std::error_code ignored;
@@ -63,6 +66,12 @@ Recovery Recover(const fs::path& directory) {
   for (const fs::path& folder : {StagingPath(directory), BackupPath(directory)}) {
     if (Exists(folder)) {
       RemoveFolder(folder);
+      cleared();
+    }
+  }
+  for (const char* name : kFormerFiles) {
+    std::error_code ignored;
+    if (fs::is_regular_file(directory / name, ignored) && fs::remove(directory / name, ignored)) {
       cleared();
     }
   }

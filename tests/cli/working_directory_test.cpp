@@ -63,5 +63,19 @@ TEST(WorkingDirectoryTest, EveryRunLeavesTheTablesAndNothingOfItsOwn) {
   }
 }
 
+// A directory an earlier version worked in still has its lock file and its export note: the next
+// run takes them away, and the tables stay as they were.
+TEST(WorkingDirectoryTest, TheFilesOfEarlierVersionsGo) {
+  ExportWorld world;
+  const Files tables = Snapshot(world.work.path());
+  WriteFile(world.work / ".horadex-aulexa.lock", "");
+  WriteFile(world.work / ".horadex-aulexa-output", "Z:\\centro\\ResultadoHoradexcentro.xml");
+  const ProcessResult result = RunProgramLine({"recover", "--workdir", world.work.path().string()});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.out,
+            "Se han borrado los restos de una conversión interrumpida; las tablas no cambian.\n");
+  EXPECT_TRUE(Snapshot(world.work.path()) == tables);
+}
+
 }  // namespace
 }  // namespace tha::test
