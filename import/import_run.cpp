@@ -46,15 +46,34 @@ std::optional<fs::path> LevelTable(const RunContext& context, const ImportOption
   return dbase::FindFileIgnoringCase(context.program_directory, "NIVELEX.DBF");
 }
 
-// A wrong file (another program's XML, a platform file of another kind) would read as a document
-// without sections and replace a school's tables with empty ones.
-void RequireExchangeRoot(const ExchangeDocument& document, const fs::path& file) {
+// A wrong file would replace a school's tables with empty ones: another program's XML, a platform
+// file of another kind, or this program's own result for the platform, which has the same root
+// and data block. None of them holds a record in the sections the import reads.
+void RequirePlatformExport(const ExchangeDocument& document, const fs::path& file) {
+  const std::string name = "El archivo '" + files::PathText(file) + "'";
   const pugi::xml_node root = document.Xml().document_element();
   if (std::string_view(root.name()) != "SERVICIO" || !root.child("BLOQUE_DATOS")) {
-    throw std::runtime_error("El archivo '" + files::PathText(file) +
-                             "' no es un archivo de intercambio de Aulexa: no tiene el elemento "
+    throw std::runtime_error(name +
+                             " no es un archivo de intercambio de Aulexa: no tiene el elemento "
                              "SERVICIO con BLOQUE_DATOS. No se ha modificado ninguna tabla.");
   }
+  if (document.Xml().select_node(
+          "/SERVICIO/BLOQUE_DATOS/grupo_datos[@seq=\"HORARIOS_REGULARES\"]")) {
+    throw std::runtime_error(
+        name + " es un resultado de TransHoradexAulexa con los horarios para importar en Aulexa, "
+               "no un archivo exportado por Aulexa. Elija el archivo que exportó Aulexa. No se ha "
+               "modificado ninguna tabla.");
+  }
+  const std::string_view read_sections[] = {
+      sections::kMaterias, sections::kActividades, sections::kEmpleados, sections::kDependencias,
+      sections::kCursos,   sections::kUnidades,    sections::kJornadas,  sections::kTramos};
+  for (const std::string_view section : read_sections) {
+    if (!SectionRecords(document, section).empty()) return;
+  }
+  throw std::runtime_error(
+      name + " no tiene datos en ninguna de las secciones que se importan (MATERIAS, ACTIVIDADES, "
+             "EMPLEADOS, DEPENDENCIAS, CURSOS_DEL_CENTRO, UNIDADES, JORNADAS_ESCOLARES, "
+             "TRAMOS_HORARIOS). No se ha modificado ninguna tabla.");
 }
 
 void CountRows(const fs::path& directory, ImportReport& report) {
@@ -122,7 +141,7 @@ RunOutcome RunImport(RunContext& context, RunHost& host, ImportReport* report_ou
   }
 
   const ExchangeDocument document = ExchangeDocument::Load(exchange_file);
-  RequireExchangeRoot(document, exchange_file);
+  RequirePlatformExport(document, exchange_file);
 
   ImportReport report;
   report.working_directory = context.working_directory;
