@@ -88,7 +88,14 @@ bool IsXmlChar(char32_t c) {
 // ---------------------------------------------------------------------------------------------
 // Input encodings
 
-enum class InputForm { kUtf8, kUtf16LE, kUtf16BE, kLatin1, kWindows1252 };
+using Form = XmlEncoding::Form;
+
+constexpr XmlEncoding kUtf8{Form::kUtf8};
+constexpr XmlEncoding kUtf16LE{Form::kUtf16LE};
+constexpr XmlEncoding kUtf16BE{Form::kUtf16BE};
+
+constexpr std::string_view kAccepted =
+    "se admiten UTF-8, UTF-16, US-ASCII, ISO-8859-1 a ISO-8859-16 y windows-1250 a windows-1258";
 
 bool EqualsAsciiIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -102,28 +109,17 @@ bool IsOneOf(std::string_view name, std::initializer_list<std::string_view> name
                      [&](std::string_view known) { return EqualsAsciiIgnoringCase(name, known); });
 }
 
+bool IsPlainUtf16(std::string_view name) { return IsOneOf(name, {"UTF-16", "UTF16"}); }
+
 // The encoding a declaration names, when it is one we read and write.
 std::optional<XmlEncoding> KnownEncoding(std::string_view name) {
-  if (IsOneOf(name, {"UTF-8", "UTF8"})) return XmlEncoding::kUtf8;
-  if (IsOneOf(name, {"UTF-16", "UTF16", "UTF-16LE"})) return XmlEncoding::kUtf16LE;
-  if (IsOneOf(name, {"UTF-16BE"})) return XmlEncoding::kUtf16BE;
-  if (IsOneOf(name, {"ISO-8859-1", "ISO8859-1", "ISO_8859-1", "LATIN1", "LATIN-1", "L1",
-                     "ISO-IR-100", "CP819", "IBM819"})) {
-    return XmlEncoding::kLatin1;
+  if (IsOneOf(name, {"UTF-8", "UTF8"})) return kUtf8;
+  if (IsPlainUtf16(name) || IsOneOf(name, {"UTF-16LE", "UTF16LE"})) return kUtf16LE;
+  if (IsOneOf(name, {"UTF-16BE", "UTF16BE"})) return kUtf16BE;
+  if (const SingleByteCharset* charset = FindSingleByteCharset(name)) {
+    return XmlEncoding{Form::kSingleByte, charset};
   }
-  if (IsOneOf(name, {"WINDOWS-1252", "CP1252", "X-CP1252"})) return XmlEncoding::kWindows1252;
   return std::nullopt;
-}
-
-const char* EncodingName(InputForm form) {
-  switch (form) {
-    case InputForm::kUtf8: return "UTF-8";
-    case InputForm::kUtf16LE:
-    case InputForm::kUtf16BE: return "UTF-16";
-    case InputForm::kLatin1: return "ISO-8859-1";
-    case InputForm::kWindows1252: return "windows-1252";
-  }
-  return "";
 }
 
 bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -183,17 +179,16 @@ class InputDecoder {
 
   // The text of the bytes from `start`; for UTF-8 the checked bytes themselves, moved out of
   // `bytes` (which the decoder must not read afterwards).
-  std::string Decode(InputForm form, std::size_t start, std::string& bytes) {
+  std::string Decode(const XmlEncoding& encoding, std::size_t start, std::string& bytes) {
     start_ = start;
     std::string_view body = bytes_.substr(start);
-    switch (form) {
-      case InputForm::kUtf8:
+    switch (encoding.form) {
+      case Form::kUtf8:
         CheckUtf8Body(body);
         return start == 0 ? std::move(bytes) : std::string(body);
-      case InputForm::kUtf16LE: return DecodeUtf16Body(body, false);
-      case InputForm::kUtf16BE: return DecodeUtf16Body(body, true);
-      case InputForm::kLatin1:
-      case InputForm::kWindows1252: return DecodeEightBitBody(body, form);
+      case Form::kUtf16LE:
+      case Form::kUtf16BE: return DecodeUtf16Body(body, encoding);
+      case Form::kSingleByte: return DecodeSingleByteBody(body, encoding);
     }
     return {};
   }
@@ -207,12 +202,12 @@ class InputDecoder {
     }
   }
 
-  [[noreturn]] void ThrowInvalidBytes(InputForm form, std::size_t body_offset,
+  [[noreturn]] void ThrowInvalidBytes(const XmlEncoding& encoding, std::size_t body_offset,
                                       std::string_view text_so_far) const {
-    throw ExchangeError("El archivo " + Quoted(name_) +
-                        " contiene bytes no válidos para la codificación " + EncodingName(form) +
-                        " en el byte " + std::to_string(start_ + body_offset) + " " +
-                        Where(text_so_far, text_so_far.size()) + ".");
+    throw ExchangeError(
+        "El archivo " + Quoted(name_) + " contiene bytes no válidos para la codificación " +
+        std::string(encoding.Name()) + " en el byte " + std::to_string(start_ + body_offset) + " " +
+        Where(text_so_far, text_so_far.size()) + ".");
   }
 
   // UTF-8 is taken as it is once checked: the caller keeps the bytes.
@@ -224,7 +219,7 @@ class InputDecoder {
       const std::size_t char_start = pos;
       const char32_t code_point = DecodeUtf8(body, pos);
       if (code_point == kInvalidCodePoint) {
-        ThrowInvalidBytes(InputForm::kUtf8, char_start, body.substr(0, char_start));
+        ThrowInvalidBytes(kUtf8, char_start, body.substr(0, char_start));
       }
       if (code_point < 0x20 || code_point >= 0xD800) {
         CheckChar(code_point, body.substr(0, char_start));
@@ -232,7 +227,8 @@ class InputDecoder {
     }
   }
 
-  std::string DecodeEightBitBody(std::string_view body, InputForm form) const {
+  std::string DecodeSingleByteBody(std::string_view body, const XmlEncoding& encoding) const {
+    const SingleByteCharset& charset = *encoding.charset;
     std::string text;
     text.reserve(body.size() + body.size() / 8);
     std::size_t pos = 0;
@@ -244,17 +240,17 @@ class InputDecoder {
       }
       text.append(body.substr(run_start, pos - run_start));
       if (pos == body.size()) break;
-      const auto value = static_cast<unsigned char>(body[pos++]);
-      const char32_t code_point =
-          form == InputForm::kLatin1 ? char32_t{value} : Cp1252ToCodePoint(value);
+      const char32_t code_point = charset.CodePoint(static_cast<unsigned char>(body[pos]));
+      if (code_point == kInvalidCodePoint) ThrowInvalidBytes(encoding, pos, text);
+      ++pos;
       CheckChar(code_point, text);
       AppendUtf8(text, code_point);
     }
     return text;
   }
 
-  std::string DecodeUtf16Body(std::string_view body, bool big_endian) const {
-    const InputForm form = big_endian ? InputForm::kUtf16BE : InputForm::kUtf16LE;
+  std::string DecodeUtf16Body(std::string_view body, const XmlEncoding& encoding) const {
+    const bool big_endian = encoding.form == Form::kUtf16BE;
     const auto unit_at = [&](std::size_t i) -> char32_t {
       const auto first = static_cast<unsigned char>(body[i]);
       const auto second = static_cast<unsigned char>(body[i + 1]);
@@ -273,12 +269,12 @@ class InputDecoder {
           length = 4;
         }
       }
-      if (code_point >= 0xD800 && code_point <= 0xDFFF) ThrowInvalidBytes(form, i, text);
+      if (code_point >= 0xD800 && code_point <= 0xDFFF) ThrowInvalidBytes(encoding, i, text);
       CheckChar(code_point, text);
       AppendUtf8(text, code_point);
       i += length;
     }
-    if (i < body.size()) ThrowInvalidBytes(form, i, text);
+    if (i < body.size()) ThrowInvalidBytes(encoding, i, text);
     return text;
   }
 
@@ -289,76 +285,99 @@ class InputDecoder {
 
 struct DecodedInput {
   std::string text;  // UTF-8, without a byte order mark
-  XmlEncoding save_encoding = XmlEncoding::kUtf8;
+  XmlEncoding save_encoding;
 };
 
 bool StartsWith(std::string_view bytes, std::string_view prefix) {
   return bytes.substr(0, prefix.size()) == prefix;
 }
 
+// How the first bytes show a file is written: by a byte order mark or, for UTF-16 without one,
+// by its first characters.
+struct Mark {
+  std::optional<XmlEncoding> encoding;  // none: as the declaration says
+  std::size_t length = 0;               // of the byte order mark
+};
+
+Mark FindMark(std::string_view bytes) {
+  using namespace std::string_view_literals;
+  if (StartsWith(bytes, "\xEF\xBB\xBF"sv)) return {kUtf8, 3};
+  if (StartsWith(bytes, "\xFF\xFE"sv)) return {kUtf16LE, 2};
+  if (StartsWith(bytes, "\xFE\xFF"sv)) return {kUtf16BE, 2};
+  if (StartsWith(bytes, "<\0?\0"sv)) return {kUtf16LE, 0};
+  if (StartsWith(bytes, "\0<\0?"sv)) return {kUtf16BE, 0};
+  return {};
+}
+
+const char* ByteOrderName(Form form) {
+  switch (form) {
+    case Form::kUtf16LE: return "UTF-16LE";
+    case Form::kUtf16BE: return "UTF-16BE";
+    default: return "UTF-8";
+  }
+}
+
+// A declaration must name the encoding the mark shows; a plain "UTF-16" names either order.
+void CheckMarkAgrees(const Mark& mark, const XmlEncoding& declared, std::string_view declared_name,
+                     const std::string& name) {
+  const XmlEncoding& shown = *mark.encoding;
+  if (declared == shown || (IsPlainUtf16(declared_name) && shown.form != Form::kUtf8)) return;
+  const char* found =
+      mark.length > 0 ? "empieza con la marca de orden de bytes de " : "está escrito en ";
+  throw ExchangeError("El archivo " + Quoted(name) + " declara la codificación " +
+                      Quoted(declared_name) + " pero " + found + ByteOrderName(shown.form) + ".");
+}
+
 // The byte order mark (or, for UTF-16 without one, the first characters) decides how the bytes
-// are read; without either, the declaration does. The declaration alone decides how a save writes.
+// are read, and the declaration must agree with it; without either, the declaration decides. The
+// declaration alone decides how a save writes.
 DecodedInput DecodeInput(std::string bytes, const std::string& name) {
   using namespace std::string_view_literals;
   if (StartsWith(bytes, "\xFF\xFE\0\0"sv) || StartsWith(bytes, "\0\0\xFE\xFF"sv)) {
     throw ExchangeError("El archivo " + Quoted(name) +
-                        " está en UTF-32, una codificación que no se admite (se admiten UTF-8, "
-                        "UTF-16, ISO-8859-1 y windows-1252).");
+                        " está en UTF-32, una codificación que no se admite (" +
+                        std::string(kAccepted) + ").");
   }
-  std::optional<InputForm> form;
-  std::size_t start = 0;
-  if (StartsWith(bytes, "\xEF\xBB\xBF"sv)) {
-    form = InputForm::kUtf8, start = 3;
-  } else if (StartsWith(bytes, "\xFF\xFE"sv)) {
-    form = InputForm::kUtf16LE, start = 2;
-  } else if (StartsWith(bytes, "\xFE\xFF"sv)) {
-    form = InputForm::kUtf16BE, start = 2;
-  } else if (StartsWith(bytes, "<\0?\0"sv)) {
-    form = InputForm::kUtf16LE;
-  } else if (StartsWith(bytes, "\0<\0?"sv)) {
-    form = InputForm::kUtf16BE;
-  }
+  const Mark mark = FindMark(bytes);
+  const bool utf16 = mark.encoding && mark.encoding->form != Form::kUtf8;
 
   InputDecoder decoder(name, bytes);
   DecodedInput decoded;
+  // UTF-16 is decoded to find its declaration; the other encodings write it in ASCII.
   std::optional<std::string> declared;
-  if (form) {
-    decoded.text = decoder.Decode(*form, start, bytes);
+  if (utf16) {
+    decoded.text = decoder.Decode(*mark.encoding, mark.length, bytes);
     declared = DeclaredEncodingName(decoded.text);
   } else {
-    declared = DeclaredEncodingName(bytes);
+    declared = DeclaredEncodingName(std::string_view(bytes).substr(mark.length));
   }
   if (!declared) {
     ThrowNotWellFormed(name, "la declaración XML está mal formada", decoded.text, 0);
   }
 
-  std::optional<XmlEncoding> encoding = XmlEncoding::kUtf8;
+  XmlEncoding encoding = kUtf8;
   if (!declared->empty()) {
-    encoding = KnownEncoding(*declared);
-    if (!encoding) {
+    const std::optional<XmlEncoding> known = KnownEncoding(*declared);
+    if (!known) {
       throw ExchangeError("El archivo " + Quoted(name) + " declara la codificación " +
-                          Quoted(*declared) +
-                          ", que no se admite (se admiten UTF-8, UTF-16, ISO-8859-1 y "
-                          "windows-1252).");
+                          Quoted(*declared) + ", que no se admite (" + std::string(kAccepted) +
+                          ").");
+    }
+    encoding = *known;
+    if (mark.encoding) {
+      CheckMarkAgrees(mark, encoding, *declared, name);
+      // A plain "UTF-16" is written back in the byte order it was read in.
+      encoding = *mark.encoding;
     }
   }
-  // A plain "UTF-16" is written back in the byte order it was read in.
-  if (form == InputForm::kUtf16BE && IsOneOf(*declared, {"UTF-16", "UTF16"})) {
-    encoding = XmlEncoding::kUtf16BE;
-  }
-  decoded.save_encoding = *encoding;
+  decoded.save_encoding = encoding;
 
-  if (!form) {
-    switch (*encoding) {
-      case XmlEncoding::kUtf8: form = InputForm::kUtf8; break;
-      case XmlEncoding::kLatin1: form = InputForm::kLatin1; break;
-      case XmlEncoding::kWindows1252: form = InputForm::kWindows1252; break;
-      case XmlEncoding::kUtf16LE:
-      case XmlEncoding::kUtf16BE:
-        throw ExchangeError("El archivo " + Quoted(name) + " declara la codificación " +
-                            Quoted(*declared) + " pero no está escrito en UTF-16.");
+  if (!utf16) {
+    if (encoding.form == Form::kUtf16LE || encoding.form == Form::kUtf16BE) {
+      throw ExchangeError("El archivo " + Quoted(name) + " declara la codificación " +
+                          Quoted(*declared) + " pero no está escrito en UTF-16.");
     }
-    decoded.text = decoder.Decode(*form, 0, bytes);
+    decoded.text = decoder.Decode(encoding, mark.length, bytes);
   }
   return decoded;
 }
@@ -630,6 +649,16 @@ const pugi::xpath_query& CompiledQuery(std::string_view path) {
 }  // namespace
 
 // -----------------------------------------------------------------------------------------------
+
+std::string_view XmlEncoding::Name() const {
+  switch (form) {
+    case Form::kUtf8: return "UTF-8";
+    case Form::kUtf16LE:
+    case Form::kUtf16BE: return "UTF-16";
+    case Form::kSingleByte: return charset->Name();
+  }
+  return {};
+}
 
 ExchangeDocument ExchangeDocument::Load(const std::filesystem::path& file) {
   const std::string name = files::PathText(file);

@@ -12,6 +12,8 @@
 
 #include <pugixml.hpp>
 
+#include "text/single_byte_charsets.h"
+
 namespace tha {
 
 // An error of the exchange document; what() is UTF-8 and names the file (and the line or offset
@@ -41,8 +43,18 @@ inline constexpr std::string_view kTramos =
     "/SERVICIO/BLOQUE_DATOS/grupo_datos[@seq=\"TRAMOS_HORARIOS\"]/grupo_datos";
 }  // namespace sections
 
-// The output encoding of a save, taken from the loaded file's XML declaration.
-enum class XmlEncoding { kUtf8, kUtf16LE, kUtf16BE, kLatin1, kWindows1252 };
+// An encoding a file is read or written in: UTF-8, UTF-16 in either byte order, or one of the
+// single-byte charsets.
+struct XmlEncoding {
+  enum class Form { kUtf8, kUtf16LE, kUtf16BE, kSingleByte };
+  Form form = Form::kUtf8;
+  const SingleByteCharset* charset = nullptr;  // which one, for kSingleByte
+
+  // As messages name it: "UTF-8", "UTF-16" (either order), "ISO-8859-15".
+  std::string_view Name() const;
+
+  friend bool operator==(const XmlEncoding&, const XmlEncoding&) = default;
+};
 
 class ExchangeDocument {
  public:
@@ -52,10 +64,10 @@ class ExchangeDocument {
   ExchangeDocument(ExchangeDocument&&) = default;
   ExchangeDocument& operator=(ExchangeDocument&&) = default;
 
-  // Parses the file (UTF-8 with or without BOM, UTF-16 with BOM, ISO-8859-1 or windows-1252 as
-  // its declaration says). Whitespace-only text between elements forms no nodes. A file that is
-  // missing, unreadable or not well-formed throws ExchangeError; it never loads as an empty
-  // document.
+  // Parses the file (UTF-8 with or without BOM, UTF-16 with BOM, or a single-byte charset such
+  // as ISO-8859-15 or windows-1252 as its declaration says; a BOM the declaration contradicts is
+  // refused). Whitespace-only text between elements forms no nodes. A file that is missing,
+  // unreadable or not well-formed throws ExchangeError; it never loads as an empty document.
   static ExchangeDocument Load(const std::filesystem::path& file);
 
   // Parses from memory; `name` stands for the file in error texts.
@@ -85,7 +97,7 @@ class ExchangeDocument {
   // The text the tree was parsed from, in place: its names and values point into it.
   std::unique_ptr<std::string> text_;
   std::unique_ptr<pugi::xml_document> xml_ = std::make_unique<pugi::xml_document>();
-  XmlEncoding encoding_ = XmlEncoding::kUtf8;
+  XmlEncoding encoding_;
 };
 
 using NodeList = std::vector<pugi::xml_node>;

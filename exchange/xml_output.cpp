@@ -73,7 +73,7 @@ constexpr std::array<Stops, 6> kStops = {StopsAt("<\r"), StopsAt("\"'>"), StopsA
                                          StopsAt("-"),   StopsAt("]"),     StopsAt("?")};
 
 // Appends `text` rewritten where it cannot stand as it is (see OutputEncoder).
-void RewriteOutput(std::string_view text, XmlEncoding encoding, std::size_t base,
+void RewriteOutput(std::string_view text, const XmlEncoding& encoding, std::size_t base,
                    std::string& out) {
   Context context = Context::kText;
   char quote = 0;
@@ -136,22 +136,18 @@ void RewriteOutput(std::string_view text, XmlEncoding encoding, std::size_t base
     const std::size_t start = pos;
     const char32_t code_point = DecodeUtf8(text, pos);
     if (code_point == kInvalidCodePoint) ThrowBadTreeText(base + start);
-    int byte = -1;
-    switch (encoding) {
-      case XmlEncoding::kLatin1:
-        byte = code_point <= 0xFF ? static_cast<int>(code_point) : -1;
-        break;
-      case XmlEncoding::kWindows1252: byte = CodePointToCp1252(code_point); break;
-      default: out.append(text.substr(start, pos - start)); continue;
+    if (encoding.form != XmlEncoding::Form::kSingleByte) {
+      out.append(text.substr(start, pos - start));
+      continue;
     }
+    const int byte = encoding.charset->Byte(code_point);
     if (byte >= 0) {
       out += static_cast<char>(byte);
     } else if (context == Context::kText || context == Context::kAttribute) {
       out += "&#" + std::to_string(static_cast<std::uint32_t>(code_point)) + ";";
     } else {
-      throw ExchangeError(std::string("El carácter ") + HexCodePoint(code_point) +
-                          " no se puede escribir en " +
-                          (encoding == XmlEncoding::kLatin1 ? "ISO-8859-1" : "windows-1252") +
+      throw ExchangeError("El carácter " + HexCodePoint(code_point) + " no se puede escribir en " +
+                          std::string(encoding.Name()) +
                           " fuera de un texto o del valor de un atributo.");
     }
   }
@@ -191,27 +187,27 @@ std::string_view OutputEncoder::Encode(std::string_view utf8, std::string& scrat
   const std::size_t base = offset_;
   offset_ += utf8.size();
   const bool has_carriage_return = utf8.find('\r') != std::string_view::npos;
-  switch (encoding_) {
-    case XmlEncoding::kUtf8:
+  switch (encoding_.form) {
+    case XmlEncoding::Form::kUtf8:
       if (has_carriage_return) {
         RewriteOutput(utf8, encoding_, base, scratch);
         return scratch;
       }
       CheckUtf8(utf8, base);
       return utf8;
-    case XmlEncoding::kUtf16LE:
-    case XmlEncoding::kUtf16BE: {
+    case XmlEncoding::Form::kUtf16LE:
+    case XmlEncoding::Form::kUtf16BE: {
       std::string rewritten;
       if (has_carriage_return) {
-        RewriteOutput(utf8, XmlEncoding::kUtf8, base, rewritten);
+        RewriteOutput(utf8, XmlEncoding{}, base, rewritten);
         utf8 = rewritten;
       }
-      AppendUtf16(utf8, encoding_ == XmlEncoding::kUtf16BE, !bom_written_, base, scratch);
+      AppendUtf16(utf8, encoding_.form == XmlEncoding::Form::kUtf16BE, !bom_written_, base,
+                  scratch);
       bom_written_ = true;
       return scratch;
     }
-    case XmlEncoding::kLatin1:
-    case XmlEncoding::kWindows1252:
+    case XmlEncoding::Form::kSingleByte:
       if (!has_carriage_return && SkipAscii(utf8, 0) == utf8.size()) return utf8;
       RewriteOutput(utf8, encoding_, base, scratch);
       return scratch;

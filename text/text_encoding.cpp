@@ -1,37 +1,17 @@
 #include "text/text_encoding.h"
 
-#include <array>
+#include "text/single_byte_charsets.h"
 
 namespace tha {
 namespace {
-
-// Code points of the bytes 0x80 to 0x9F; the five bytes Windows-1252 leaves undefined keep the C1
-// control of their own value, as Windows does.
-constexpr std::array<char32_t, 32> kHighControls = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80-87
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 88-8F
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90-97
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98-9F
-};
 
 bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
 }  // namespace
 
-char32_t Cp1252ToCodePoint(unsigned char byte) {
-  if (byte >= 0x80 && byte <= 0x9F) return kHighControls[byte - 0x80];
-  return byte;
-}
+char32_t Cp1252ToCodePoint(unsigned char byte) { return Windows1252().CodePoint(byte); }
 
-int CodePointToCp1252(char32_t code_point) {
-  if (code_point < 0x80 || (code_point >= 0xA0 && code_point <= 0xFF)) {
-    return static_cast<int>(code_point);
-  }
-  for (std::size_t i = 0; i < kHighControls.size(); ++i) {
-    if (kHighControls[i] == code_point) return static_cast<int>(0x80 + i);
-  }
-  return -1;
-}
+int CodePointToCp1252(char32_t code_point) { return Windows1252().Byte(code_point); }
 
 char32_t DecodeUtf8(std::string_view text, std::size_t& pos) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
@@ -92,9 +72,10 @@ void AppendUtf8(std::string& out, char32_t code_point) {
 }
 
 std::string Cp1252ToUtf8(std::string_view text) {
+  const SingleByteCharset& cp1252 = Windows1252();
   std::string out;
   out.reserve(text.size());
-  for (const char c : text) AppendUtf8(out, Cp1252ToCodePoint(static_cast<unsigned char>(c)));
+  for (const char c : text) AppendUtf8(out, cp1252.CodePoint(static_cast<unsigned char>(c)));
   return out;
 }
 
@@ -106,6 +87,7 @@ std::string Latin1ToUtf8(std::string_view text) {
 }
 
 std::string Utf8ToCp1252(std::string_view text) {
+  const SingleByteCharset& cp1252 = Windows1252();
   std::string out;
   out.reserve(text.size());
   std::size_t pos = 0;
@@ -116,7 +98,7 @@ std::string Utf8ToCp1252(std::string_view text) {
     out.append(text.substr(run, pos - run));
     if (pos == text.size()) break;
     const char32_t code_point = DecodeUtf8(text, pos);
-    const int byte = code_point == kInvalidCodePoint ? -1 : CodePointToCp1252(code_point);
+    const int byte = code_point == kInvalidCodePoint ? -1 : cp1252.Byte(code_point);
     out += byte < 0 ? '?' : static_cast<char>(byte);
   }
   return out;

@@ -84,11 +84,13 @@ pugi::xml_node OpenGroup(ExchangeDocument& document) {
 
 TEST(StreamingSave, WritesTheBytesOfASaveOfTheWholeTree) {
   const std::vector<Group> body = Body();
-  for (const std::string declaration :
-       {"", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
-        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>",
-        "<?xml version=\"1.0\" encoding=\"windows-1252\"?>",
-        "<?xml version=\"1.0\" encoding=\"UTF-16\"?>"}) {
+  for (const std::string declaration : {"", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
+                                        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>",
+                                        "<?xml version=\"1.0\" encoding=\"windows-1252\"?>",
+                                        "<?xml version=\"1.0\" encoding=\"ISO-8859-15\"?>",
+                                        "<?xml version=\"1.0\" encoding=\"windows-1250\"?>",
+                                        "<?xml version=\"1.0\" encoding=\"US-ASCII\"?>",
+                                        "<?xml version=\"1.0\" encoding=\"UTF-16\"?>"}) {
     const auto input = [&](const std::string& group) {
       const std::string text = Input(declaration, group);
       return declaration.find("UTF-16") == std::string::npos ? text : Utf16(text);

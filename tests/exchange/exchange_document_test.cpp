@@ -38,6 +38,13 @@ std::string Utf16(std::u16string_view text, bool big_endian) {
   return bytes;
 }
 
+// Little-endian without a byte order mark.
+std::string Utf16LeWithoutMark(std::u16string_view text) { return Utf16(text, false).substr(2); }
+
+XmlEncoding SingleByte(std::string_view name) {
+  return {XmlEncoding::Form::kSingleByte, FindSingleByteCharset(name)};
+}
+
 std::vector<std::string> Texts(const NodeList& fields) {
   std::vector<std::string> texts;
   for (std::size_t i = 0; i < fields.size(); ++i) texts.push_back(FieldText(fields, i));
@@ -152,29 +159,101 @@ TEST(InputEncodings, EachIsReadIntoWindows1252Values) {
   };
   const std::string body = "<SERVICIO><dato>Espa\xC3\xB1ol \xE2\x82\xAC \xCE\xA9</dato></SERVICIO>";
   const std::u16string body16 = u"<SERVICIO><dato>Español € Ω 😀</dato></SERVICIO>";
+  const XmlEncoding utf8{XmlEncoding::Form::kUtf8};
+  const XmlEncoding utf16le{XmlEncoding::Form::kUtf16LE};
+  const XmlEncoding utf16be{XmlEncoding::Form::kUtf16BE};
   const std::vector<Case> cases = {
-      {"UTF-8 without declaration", body, "Espa\xF1ol \x80 ?", XmlEncoding::kUtf8},
+      {"UTF-8 without declaration", body, "Espa\xF1ol \x80 ?", utf8},
       {"UTF-8 with BOM", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>" + body,
-       "Espa\xF1ol \x80 ?", XmlEncoding::kUtf8},
+       "Espa\xF1ol \x80 ?", utf8},
+      {"UTF-8 with BOM, no declaration", "\xEF\xBB\xBF" + body, "Espa\xF1ol \x80 ?", utf8},
       {"UTF-16LE", Utf16(u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + body16, false),
-       "Espa\xF1ol \x80 ? ?", XmlEncoding::kUtf16LE},
+       "Espa\xF1ol \x80 ? ?", utf16le},
       {"UTF-16BE", Utf16(u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + body16, true),
-       "Espa\xF1ol \x80 ? ?", XmlEncoding::kUtf16BE},
+       "Espa\xF1ol \x80 ? ?", utf16be},
+      {"UTF-16LE named with its order",
+       Utf16(u"<?xml version=\"1.0\" encoding=\"UTF-16LE\"?>" + body16, false),
+       "Espa\xF1ol \x80 ? ?", utf16le},
+      {"UTF-16BE named with its order",
+       Utf16(u"<?xml version=\"1.0\" encoding=\"utf-16be\"?>" + body16, true),
+       "Espa\xF1ol \x80 ? ?", utf16be},
+      {"UTF-16LE without a mark",
+       Utf16LeWithoutMark(u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + body16),
+       "Espa\xF1ol \x80 ? ?", utf16le},
       {"ISO-8859-1",
        "<?xml version='1.0' encoding='ISO-8859-1'?><SERVICIO><dato>Espa\xF1ol \xA4 \x80</dato>"
        "</SERVICIO>",
        // 0x80 is a C1 control in Latin-1, not the euro sign of Windows-1252.
-       "Espa\xF1ol \xA4 ?", XmlEncoding::kLatin1},
+       "Espa\xF1ol \xA4 ?", SingleByte("ISO-8859-1")},
       {"windows-1252",
        "<?xml version=\"1.0\" encoding=\"windows-1252\"?><SERVICIO><dato>Espa\xF1ol \x80 \x9C"
        "</dato></SERVICIO>",
-       "Espa\xF1ol \x80 \x9C", XmlEncoding::kWindows1252},
+       "Espa\xF1ol \x80 \x9C", SingleByte("windows-1252")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const ExchangeDocument document = Parse(c.bytes);
     EXPECT_EQ(NodeText(document.Xml().child("SERVICIO").child("dato")), c.expected);
-    EXPECT_EQ(document.Encoding(), c.encoding);
+    EXPECT_TRUE(document.Encoding() == c.encoding) << document.Encoding().Name();
+  }
+}
+
+// What a school's file in a single-byte charset holds reads as the working tables' Windows-1252
+// ("?" for a letter it lacks), and an unchanged document saves back to the very same bytes.
+TEST(InputEncodings, SingleByteCharsetsAreReadAndSavedBackByteForByte) {
+  struct Case {
+    std::string declared;
+    std::string text;      // as the file has it
+    std::string expected;  // Windows-1252
+    std::string name;      // as messages name the charset
+  };
+  const std::vector<Case> cases = {
+      // € Š š in ISO-8859-15; 0x80, 0x8A and 0x9A in Windows-1252.
+      {"ISO-8859-15", "Espa\xF1ol \xA4 \xA6\xA8", "Espa\xF1ol \x80 \x8A\x9A", "ISO-8859-15"},
+      {"US-ASCII", "Lengua Castellana y Literatura", "Lengua Castellana y Literatura", "US-ASCII"},
+      {"ascii", "Ingl&#233;s", "Ingl\xE9s", "US-ASCII"},
+      // Łukasz, Gdańsk, Příliš: Polish and Czech letters Windows-1252 lacks.
+      {"windows-1250", "\xA3ukasz Gda\xF1sk P\xF8\xEDli\x9A", "?ukasz Gda?sk P?\xEDli\x9A",
+       "windows-1250"},
+      // Αθήνα 2004 €
+      {"ISO-8859-7", "\xC1\xE8\xDE\xED\xE1 2004 \xA4", "????? 2004 \x80", "ISO-8859-7"},
+      // Москва
+      {"CP1251", "\xCC\xEE\xF1\xEA\xE2\xE0", "??????", "windows-1251"},
+      // İzmir, Çorum, Doğu
+      {"Latin5", "\xDDzmir \xC7orum Do\xF0u", "?zmir \xC7orum Do?u", "ISO-8859-9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.declared);
+    // Written as a save writes: double quotes, nothing between the elements.
+    const std::string bytes = "<?xml version=\"1.0\" encoding=\"" + c.declared +
+                              "\"?><SERVICIO><grupo_datos><dato nombre_dato=\"" + c.text + "\">" +
+                              c.text + "</dato></grupo_datos></SERVICIO>";
+    const ExchangeDocument document = Parse(bytes);
+    const NodeList fields = RecordFields(document.Xml().document_element().child("grupo_datos"));
+    EXPECT_EQ(FieldText(fields, 0), c.expected);
+    EXPECT_EQ(document.Encoding().Name(), c.name);
+    EXPECT_EQ(document.Serialize(), bytes);
+  }
+}
+
+TEST(InputEncodings, EncodingNamesAreFoundWhateverTheirCase) {
+  const std::vector<std::pair<std::string, std::string>> names = {
+      {"utf-8", "UTF-8"},
+      {"Utf8", "UTF-8"},
+      {"LATIN1", "ISO-8859-1"},
+      {"iso_8859-15", "ISO-8859-15"},
+      {"Latin-9", "ISO-8859-15"},
+      {"CP1250", "windows-1250"},
+      {"WINDOWS-1252", "windows-1252"},
+      {"ascii", "US-ASCII"},
+      {"Us-Ascii", "US-ASCII"},
+      {"iso646-us", "US-ASCII"},
+      {"iso-8859-11", "ISO-8859-11"},
+  };
+  for (const auto& [declared, name] : names) {
+    const ExchangeDocument document =
+        Parse("<?xml version=\"1.0\" encoding=\"" + declared + "\"?><SERVICIO/>");
+    EXPECT_EQ(document.Encoding().Name(), name) << declared;
   }
 }
 
@@ -251,7 +330,41 @@ TEST(Refused, EachBadFileGivesItsOwnMessageNamingTheFile) {
        {"declara la codificación 'UTF-16' pero no está escrito en UTF-16."}},
       {"unknown encoding",
        "<?xml version=\"1.0\" encoding=\"KOI8-R\"?><SERVICIO/>",
-       {"centro.xml' declara la codificación 'KOI8-R', que no se admite"}},
+       {"centro.xml' declara la codificación 'KOI8-R', que no se admite (se admiten UTF-8, UTF-16, "
+        "US-ASCII, ISO-8859-1 a ISO-8859-16 y windows-1250 a windows-1258)."}},
+      {"a byte windows-1250 leaves undefined",
+       "<?xml version=\"1.0\" encoding=\"windows-1250\"?><SERVICIO>\x81</SERVICIO>",
+       {"centro.xml' contiene bytes no válidos para la codificación windows-1250 en el byte 55 "
+        "(línea 1, columna 56)."}},
+      {"a byte ISO-8859-7 leaves undefined",
+       "<?xml version=\"1.0\" encoding=\"ISO-8859-7\"?><SERVICIO>\xAE</SERVICIO>",
+       {"no válidos para la codificación ISO-8859-7 en el byte 53"}},
+      {"a letter in US-ASCII",
+       "<?xml version=\"1.0\" encoding=\"us-ascii\"?>\n<SERVICIO>Espa\xF1ol</SERVICIO>",
+       {"no válidos para la codificación US-ASCII en el byte 56 (línea 2, columna 15)."}},
+      {"UTF-8 mark on a file declaring ISO-8859-1",
+       "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><SERVICIO>\xE1</SERVICIO>",
+       {"El archivo 'centro.xml' declara la codificación 'ISO-8859-1' pero empieza con la marca de "
+        "orden de bytes de UTF-8."}},
+      {"UTF-8 mark on a file declaring US-ASCII",
+       "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"US-ASCII\"?><SERVICIO/>",
+       {"declara la codificación 'US-ASCII' pero empieza con la marca de orden de bytes de "
+        "UTF-8."}},
+      {"UTF-16 mark on a file declaring UTF-8",
+       Utf16(u"<?xml version=\"1.0\" encoding=\"UTF-8\"?><SERVICIO/>", false),
+       {"centro.xml' declara la codificación 'UTF-8' pero empieza con la marca de orden de bytes "
+        "de UTF-16LE."}},
+      {"UTF-16 mark on a file declaring windows-1252",
+       Utf16(u"<?xml version=\"1.0\" encoding=\"windows-1252\"?><SERVICIO/>", true),
+       {"declara la codificación 'windows-1252' pero empieza con la marca de orden de bytes de "
+        "UTF-16BE."}},
+      {"UTF-16 mark of the other byte order",
+       Utf16(u"<?xml version=\"1.0\" encoding=\"UTF-16BE\"?><SERVICIO/>", false),
+       {"declara la codificación 'UTF-16BE' pero empieza con la marca de orden de bytes de "
+        "UTF-16LE."}},
+      {"UTF-16 without a mark declaring ISO-8859-15",
+       Utf16LeWithoutMark(u"<?xml version=\"1.0\" encoding=\"ISO-8859-15\"?><SERVICIO/>"),
+       {"declara la codificación 'ISO-8859-15' pero está escrito en UTF-16LE."}},
       {"UTF-32", std::string("\xFF\xFE\0\0<\0\0\0", 8), {"UTF-32"}},
   };
   for (const Case& c : cases) {
@@ -324,7 +437,8 @@ TEST(Saving, KeepsTheDeclarationAndWritesItsEncoding) {
     std::string input;
     std::string expected;
   };
-  // A ñ, a € and an Ω: Latin-1 lacks the last two, Windows-1252 the last.
+  // A ñ, a € and an Ω: Latin-1 lacks the last two, Windows-1252 and ISO-8859-15 the last,
+  // ISO-8859-7 the first, windows-1250 the first and the last, US-ASCII all three.
   const std::string text = "\xC3\xB1\xE2\x82\xAC\xCE\xA9";
   const std::vector<Case> cases = {
       {"ISO-8859-1",
@@ -335,6 +449,18 @@ TEST(Saving, KeepsTheDeclarationAndWritesItsEncoding) {
       {"windows-1252", "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n<SERVICIO/>",
        "<?xml version=\"1.0\" encoding=\"windows-1252\"?>"
        "<SERVICIO autor=\"\xF1\x80&#937;\"><dato>\xF1\x80&#937;</dato></SERVICIO>"},
+      {"ISO-8859-15", "<?xml version=\"1.0\" encoding=\"iso-8859-15\"?><SERVICIO/>",
+       "<?xml version=\"1.0\" encoding=\"iso-8859-15\"?>"
+       "<SERVICIO autor=\"\xF1\xA4&#937;\"><dato>\xF1\xA4&#937;</dato></SERVICIO>"},
+      {"ISO-8859-7", "<?xml version=\"1.0\" encoding=\"ISO-8859-7\"?><SERVICIO/>",
+       "<?xml version=\"1.0\" encoding=\"ISO-8859-7\"?>"
+       "<SERVICIO autor=\"&#241;\xA4\xD9\"><dato>&#241;\xA4\xD9</dato></SERVICIO>"},
+      {"windows-1250", "<?xml version=\"1.0\" encoding=\"windows-1250\"?><SERVICIO/>",
+       "<?xml version=\"1.0\" encoding=\"windows-1250\"?>"
+       "<SERVICIO autor=\"&#241;\x80&#937;\"><dato>&#241;\x80&#937;</dato></SERVICIO>"},
+      {"US-ASCII", "<?xml version=\"1.0\" encoding=\"US-ASCII\"?><SERVICIO/>",
+       "<?xml version=\"1.0\" encoding=\"US-ASCII\"?>"
+       "<SERVICIO autor=\"&#241;&#8364;&#937;\"><dato>&#241;&#8364;&#937;</dato></SERVICIO>"},
       {"UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><SERVICIO/>",
        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><SERVICIO autor=\"" + text + "\"><dato>" + text +
            "</dato></SERVICIO>"},
@@ -373,13 +499,18 @@ TEST(Saving, ACarriageReturnInTextSurvivesAReload) {
 }
 
 TEST(Saving, ACharacterThatCannotBeReferencedIsAnErrorNotAQuestionMark) {
-  ExchangeDocument document = Parse("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><SERVICIO/>");
-  document.Xml().append_child(pugi::node_comment).set_value("\xE2\x82\xAC");
-  try {
-    document.Serialize();
-    FAIL() << "no error";
-  } catch (const ExchangeError& error) {
-    EXPECT_NE(std::string(error.what()).find("U+20AC"), std::string::npos) << error.what();
+  for (const std::string encoding : {"ISO-8859-1", "US-ASCII"}) {
+    ExchangeDocument document =
+        Parse("<?xml version=\"1.0\" encoding=\"" + encoding + "\"?><SERVICIO/>");
+    document.Xml().append_child(pugi::node_comment).set_value("\xE2\x82\xAC");
+    try {
+      document.Serialize();
+      ADD_FAILURE() << "no error";
+    } catch (const ExchangeError& error) {
+      EXPECT_EQ(std::string(error.what()), "El carácter U+20AC no se puede escribir en " +
+                                               encoding +
+                                               " fuera de un texto o del valor de un atributo.");
+    }
   }
 }
 

@@ -1,0 +1,42 @@
+#include "text/single_byte_charsets.h"
+
+#include <algorithm>
+
+namespace tha {
+namespace {
+
+struct CharsetName {
+  std::string_view name;
+  const SingleByteCharset* charset;
+};
+
+#include "text/single_byte_charset_tables.inc"
+
+char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return UpperAscii(x) == UpperAscii(y);
+         });
+}
+
+}  // namespace
+
+int SingleByteCharset::SearchByte(char32_t code_point) const {
+  const auto end = by_code_point_.begin() + static_cast<std::ptrdiff_t>(defined_);
+  const auto found = std::lower_bound(
+      by_code_point_.begin(), end, code_point,
+      [](const Entry& entry, char32_t wanted) { return entry.code_point < wanted; });
+  return found != end && found->code_point == code_point ? found->byte : -1;
+}
+
+const SingleByteCharset* FindSingleByteCharset(std::string_view name) {
+  for (const CharsetName& known : kNames) {
+    if (EqualIgnoringAsciiCase(name, known.name)) return known.charset;
+  }
+  return nullptr;
+}
+
+const SingleByteCharset& Windows1252() { return kWindows1252; }
+
+}  // namespace tha
