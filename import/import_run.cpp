@@ -76,6 +76,20 @@ void RequirePlatformExport(const ExchangeDocument& document, const fs::path& fil
              "TRAMOS_HORARIOS). No se ha modificado ninguna tabla.");
 }
 
+// The example level table makes a cycle work, but its levels are invented: a school's real data
+// must not go to the timetable product with them unnoticed.
+bool IsExampleLevelTable(const fs::path& nivelex) {
+  dbase::Table table(nivelex.parent_path(), files::PathText(nivelex.filename()));
+  table.Open(dbase::OpenMode::kShared);
+  bool example = false;
+  if (table.HasField("NOTA")) {
+    table.First();
+    example = !table.Eof() && table.AsText("NOTA") == tables::kExampleLevelNote;
+  }
+  table.Close();
+  return example;
+}
+
 void CountRows(const fs::path& directory, ImportReport& report) {
   for (const std::string_view table_name : tables::kImportTables) {
     dbase::Table table(directory, std::string(table_name) + ".DBF");
@@ -162,6 +176,12 @@ RunOutcome RunImport(RunContext& context, RunHost& host, ImportReport* report_ou
     TransformarAsignaciones(import);
     TransformarJornadas(import);
     report.selected_jornada = import.selected_jornada;
+    if (IsExampleLevelTable(*nivelex)) {
+      report.warnings.push_back(
+          "NIVELEX.DBF es la tabla de niveles de ejemplo que trae el programa, con niveles "
+          "inventados: póngala en su lugar la del proveedor de Aulexa antes de convertir los "
+          "datos de un centro real.");
+    }
 
     CountRows(staging.path(), report);
     ReplaceTableSet(context.working_directory, staging.path(), ImportTableSet());

@@ -19,6 +19,10 @@ const std::vector<dbase::FieldSpec>& Diashorast();
 const std::vector<dbase::FieldSpec>& Diashorast2();  // DIASHORAST's fields, then ORDEN
 const std::vector<dbase::FieldSpec>& Periodos();
 
+// The example level table installed with the program marks every row in its field NOTA with this
+// text: it is invented, and a school must put the platform provider's table in its place.
+inline constexpr std::string_view kExampleLevelNote = "EJEMPLO INVENTADO, NO ES UNA TABLA OFICIAL";
+
 // The index of DIASHORAST2.
 inline const dbase::IndexSpec kOrdenIndex{"ORDEN", "ORDEN"};
 

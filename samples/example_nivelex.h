@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dbase/dbase.h"
+#include "run/working_tables.h"
 #include "text/text_encoding.h"
 
 namespace tha::example {
@@ -36,7 +37,6 @@ inline const std::vector<LevelRow>& ExampleLevels() {
   return rows;
 }
 
-inline constexpr const char* kExampleNote = "EJEMPLO INVENTADO, NO ES UNA TABLA OFICIAL";
 
 // Writes `directory`/NIVELEX.DBF (dBase 7: the key's name is longer than dBase III allows).
 inline void WriteExampleNivelex(const std::filesystem::path& directory) {
@@ -55,7 +55,7 @@ inline void WriteExampleNivelex(const std::filesystem::path& directory) {
     table.SetInteger("X_OFERTAMATRIG", row.offer);
     table.SetText("NIVEL_ABREV", Utf8ToCp1252(row.level));
     table.SetText("ESTUDIO", Utf8ToCp1252(row.study));
-    table.SetText("NOTA", kExampleNote);
+    table.SetText("NOTA", std::string(tables::kExampleLevelNote));
     table.Post();
   }
   table.Close();
