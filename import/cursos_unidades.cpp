@@ -44,7 +44,7 @@ void TransformarCursosUnidades(ImportContext& context) {
   CreateFreshTable(context, "CURSOST", tables::Cursost());
   CreateFreshTable(context, "GRUPOST", tables::Grupost());
 
-  const std::vector<NodeList> course_records = PassingRecords(context.document, sections::kCursos);
+  const PassingRecords course_records(context.document, sections::kCursos);
   dbase::Table courses = OpenStagedTable(context, "CURSOST.DBF");
   dbase::Table levels(context.nivelex.parent_path(), context.nivelex.filename().string(),
                       std::string(tables::kNivelex.name));
@@ -76,7 +76,7 @@ void TransformarCursosUnidades(ImportContext& context) {
   levels.Close();
 
   const std::unordered_map<std::string, CourseRow> courses_by_key = CoursesByKey(courses);
-  const std::vector<NodeList> unit_records = PassingRecords(context.document, sections::kUnidades);
+  const PassingRecords unit_records(context.document, sections::kUnidades);
   dbase::Table units = OpenStagedTable(context, "GRUPOST.DBF");
 
   struct Unit {

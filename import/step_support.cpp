@@ -38,15 +38,6 @@ dbase::Table OpenStagedTable(const ImportContext& context, const tables::Compone
   return table;
 }
 
-std::vector<NodeList> PassingRecords(const ExchangeDocument& document, std::string_view section) {
-  std::vector<NodeList> records;
-  for (const pugi::xml_node record : SectionRecords(document, section)) {
-    NodeList fields = RecordFields(record);
-    if (PassesRecordTest(fields)) records.push_back(std::move(fields));
-  }
-  return records;
-}
-
 std::vector<std::string> DistinctSubjectNames(const ExchangeDocument& document) {
   std::vector<std::string> names;
   // The names' keys in place of a search of the list: a key is there exactly when an earlier

@@ -38,8 +38,43 @@ dbase::Table OpenStagedTable(const ImportContext& context, const tables::Compone
 // A record is read when it has two or more `dato` children.
 inline bool PassesRecordTest(const NodeList& fields) { return fields.size() >= 2; }
 
-// The `dato` lists of a section's records that pass the record test, in document order.
-std::vector<NodeList> PassingRecords(const ExchangeDocument& document, std::string_view section);
+// The records of a section that pass the record test, walked in document order: each gives its
+// `dato` list.
+class PassingRecords {
+ public:
+  PassingRecords(const ExchangeDocument& document, std::string_view section)
+      : records_(SectionRecords(document, section)) {}
+
+  class Iterator {
+   public:
+    Iterator(const NodeList& records, std::size_t at) : records_(&records), at_(at) { Settle(); }
+    const NodeList& operator*() const { return fields_; }
+    Iterator& operator++() {
+      ++at_;
+      Settle();
+      return *this;
+    }
+    bool operator==(const Iterator& other) const { return at_ == other.at_; }
+
+   private:
+    // On to the first record from here that passes the test.
+    void Settle() {
+      for (; at_ < records_->size(); ++at_) {
+        fields_ = RecordFields((*records_)[at_]);
+        if (PassesRecordTest(fields_)) return;
+      }
+    }
+    const NodeList* records_;
+    std::size_t at_;
+    NodeList fields_;
+  };
+
+  Iterator begin() const { return Iterator(records_, 0); }
+  Iterator end() const { return Iterator(records_, records_.size()); }
+
+ private:
+  NodeList records_;
+};
 
 // The subject names of MATERIAS in document order, each once: a name equal to an earlier one
 // without regard to letter case (Á and á too) adds nothing. The subjects step gives the k-th of
