@@ -415,7 +415,9 @@ Encoded EncodeLogical(std::span<char> slot, int, const NewValue& value) {
   bool logical = false;
   if (const auto* text = std::get_if<std::string_view>(&value)) {
     const std::optional<bool> parsed = LogicalInText(*text);
-    if (!parsed) throw ConversionError("'" + Cp1252ToUtf8(*text) + "' no es un valor lógico válido");
+    if (!parsed) {
+      throw ConversionError("'" + Cp1252ToUtf8(*text) + "' no es un valor lógico válido");
+    }
     logical = *parsed;
   } else if (const auto* given = std::get_if<bool>(&value)) {
     logical = *given;

@@ -18,10 +18,14 @@ struct RoundTrip {
   std::string reads;  // the decoded value as ValueText shows it
 };
 
-NewValue Text(std::string_view text) { return NewValue(std::in_place_type<std::string_view>, text); }
-NewValue Whole(std::int64_t whole) { return NewValue(std::in_place_type<std::int64_t>, whole); }
-NewValue Decimal(double number) { return NewValue(std::in_place_type<double>, number); }
-NewValue Logical(bool logical) { return NewValue(std::in_place_type<bool>, logical); }
+template <typename Kind>
+NewValue Given(Kind value) {
+  return NewValue(std::in_place_type<Kind>, value);
+}
+NewValue Text(std::string_view text) { return Given(text); }
+NewValue Whole(std::int64_t whole) { return Given(whole); }
+NewValue Decimal(double number) { return Given(number); }
+NewValue Logical(bool logical) { return Given(logical); }
 
 const std::vector<RoundTrip> kRoundTrips{
     {'C', 8, 0, Text("Ma\xF1" "ana"), "Ma\xF1" "ana"},
@@ -67,7 +71,8 @@ TEST(DbaseCodecs, EveryWrittenTypeReadsBackWhatWasWritten) {
     }
   }
   for (const RoundTrip& trip : kRoundTrips) {
-    EXPECT_NE(letters_written.find(trip.type), std::string::npos) << "no dialect writes " << trip.type;
+    EXPECT_NE(letters_written.find(trip.type), std::string::npos)
+        << "no dialect writes " << trip.type;
   }
 }
 
