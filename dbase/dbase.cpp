@@ -3,7 +3,6 @@
 #include "dbase/dbase.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <system_error>
 
@@ -41,34 +40,6 @@ bool IsBlank(std::string_view text) { return TrimControl(text).empty(); }
 
 [[noreturn]] void ThrowNotWhole(std::string_view text) {
   throw ConversionError("'" + Cp1252ToUtf8(text) + "' no es un valor entero válido");
-}
-
-// Drops one leading '+'; false when another sign follows it.
-bool DropPlus(std::string_view& text) {
-  if (text.empty() || text.front() != '+') return true;
-  text.remove_prefix(1);
-  return text.empty() || (text.front() != '-' && text.front() != '+');
-}
-
-// A whole number in 32 bits, or nothing.
-std::optional<std::int32_t> WholeNumber(std::string_view text) {
-  text = TrimControl(text);
-  if (!DropPlus(text) || text.empty()) return std::nullopt;
-  std::int32_t value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
-std::optional<double> DecimalNumber(std::string_view text) {
-  text = TrimControl(text);
-  if (!DropPlus(text) || text.empty()) return std::nullopt;
-  double value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
-    return std::nullopt;
-  }
-  return value;
 }
 
 }  // namespace
@@ -140,7 +111,7 @@ std::optional<FilterCondition> ParseFilter(std::string_view expression) {
 // ---- Free functions ----
 
 std::int32_t ParseWholeNumber(std::string_view text) {
-  if (auto value = WholeNumber(text)) return *value;
+  if (auto value = detail::WholeNumberInText(text)) return *value;
   ThrowNotWhole(text);
 }
 
@@ -508,15 +479,19 @@ struct Table::Impl {
                      " no admite ese valor");
   }
 
-  void SetNumber(std::size_t index, double value, const std::string& shown) {
-    const FieldInfo& info = header.fields[index].info;
-    if (!detail::EncodeNumber(EditSlot(index), info.decimals, value)) ThrowDoesNotFit(shown, index);
-  }
-
-  void SetWhole(std::size_t index, std::int64_t value) {
-    const FieldInfo& info = header.fields[index].info;
-    if (!detail::EncodeInteger(EditSlot(index), info.decimals, value)) {
-      ThrowDoesNotFit(std::to_string(value), index);
+  // A setter's value into the new row, through the field's codec.
+  void Write(std::size_t index, const detail::NewValue& value) {
+    const std::span<char> slot = EditSlot(index);
+    const Field& field = header.fields[index];
+    if (field.codec->encode == nullptr) ThrowCannotWrite(index);
+    const detail::Encoded encoded = field.codec->encode(slot, field.info.decimals, value);
+    switch (encoded.outcome) {
+      case detail::Encoded::Outcome::kWritten:
+        return;
+      case detail::Encoded::Outcome::kDoesNotFit:
+        ThrowDoesNotFit(encoded.shown, index);
+      case detail::Encoded::Outcome::kNotAccepted:
+        ThrowCannotWrite(index);
     }
   }
 
@@ -820,7 +795,7 @@ double Table::FloatAt(std::size_t field_index) const {
       return value.number;
     case Value::Kind::kText:
       if (IsBlank(value.text)) return 0;
-      if (auto number = DecimalNumber(value.text)) return *number;
+      if (auto number = detail::FiniteNumberInText(value.text)) return *number;
       break;
     default:
       break;
@@ -840,17 +815,9 @@ bool Table::LogicalAt(std::size_t field_index) const {
       return value.integer != 0;
     case Value::Kind::kNumber:
       return value.number != 0;
-    case Value::Kind::kText: {
-      const std::string_view text = TrimControl(value.text);
-      if (text.empty()) return false;
-      const char first = text.front();
-      if (text.size() == 1 || EqualsIgnoringAsciiCase(text, "TRUE") ||
-          EqualsIgnoringAsciiCase(text, "FALSE")) {
-        if (first == 'T' || first == 't' || first == 'Y' || first == 'y') return true;
-        if (first == 'F' || first == 'f' || first == 'N' || first == 'n') return false;
-      }
+    case Value::Kind::kText:
+      if (auto logical = detail::LogicalInText(value.text)) return *logical;
       break;
-    }
     default:
       break;
   }
@@ -874,7 +841,7 @@ bool Table::Locate(std::string_view field, std::int64_t value) {
                 candidate.number == std::floor(candidate.number);
         break;
       case Value::Kind::kText: {
-        const std::optional<std::int32_t> number = WholeNumber(candidate.text);
+        const std::optional<std::int32_t> number = detail::WholeNumberInText(candidate.text);
         equal = number && *number == value;
         break;
       }
@@ -950,57 +917,11 @@ void Table::SetText(std::string_view field, std::string_view value) {
 }
 
 void Table::SetTextAt(std::size_t index, std::string_view value) {
-  Impl& t = *impl_;
-  const std::span<char> slot = t.EditSlot(index);
-  switch (t.header.fields[index].info.type) {
-    case 'C':
-      detail::EncodeText(slot, value);
-      return;
-    case 'N':
-    case 'F':
-      if (IsBlank(value)) {
-        std::fill(slot.begin(), slot.end(), ' ');
-      } else if (auto whole = WholeNumber(value)) {
-        t.SetWhole(index, *whole);
-      } else if (auto number = DecimalNumber(value)) {
-        t.SetNumber(index, *number, Cp1252ToUtf8(value));
-      } else {
-        throw ConversionError("'" + Cp1252ToUtf8(value) +
-                              "' no es un valor de coma flotante válido");
-      }
-      return;
-    case 'L': {
-      const std::string_view text = TrimControl(value);
-      const char first = text.empty() ? 'F' : text.front();
-      if (first == 'T' || first == 't' || first == 'Y' || first == 'y') {
-        detail::EncodeLogical(slot, true);
-      } else if (first == 'F' || first == 'f' || first == 'N' || first == 'n') {
-        detail::EncodeLogical(slot, false);
-      } else {
-        throw ConversionError("'" + Cp1252ToUtf8(value) + "' no es un valor lógico válido");
-      }
-      return;
-    }
-    default:
-      t.ThrowCannotWrite(index);
-  }
+  impl_->Write(index, detail::NewValue(std::in_place_type<std::string_view>, value));
 }
 
 void Table::SetInteger(std::string_view field, std::int64_t value) {
-  Impl& t = *impl_;
-  const std::size_t index = t.FieldIndex(field);
-  const std::span<char> slot = t.EditSlot(index);
-  switch (t.header.fields[index].info.type) {
-    case 'C':
-      detail::EncodeText(slot, std::to_string(value));
-      return;
-    case 'N':
-    case 'F':
-      t.SetWhole(index, value);
-      return;
-    default:
-      t.ThrowCannotWrite(index);
-  }
+  impl_->Write(impl_->FieldIndex(field), detail::NewValue(std::in_place_type<std::int64_t>, value));
 }
 
 void Table::SetFloat(std::string_view field, double value) {
@@ -1008,41 +929,11 @@ void Table::SetFloat(std::string_view field, double value) {
 }
 
 void Table::SetFloatAt(std::size_t index, double value) {
-  Impl& t = *impl_;
-  const std::span<char> slot = t.EditSlot(index);
-  switch (t.header.fields[index].info.type) {
-    case 'C':
-      detail::EncodeText(slot, detail::NumberText(value));
-      return;
-    case 'N':
-    case 'F':
-      // A whole number has the digits of its integer, whatever decimals follow them.
-      if (value == std::floor(value) && std::fabs(value) < 1e15 &&
-          t.header.fields[index].info.decimals <= 18) {
-        t.SetWhole(index, static_cast<std::int64_t>(value));
-      } else {
-        t.SetNumber(index, value, detail::NumberText(value));
-      }
-      return;
-    default:
-      t.ThrowCannotWrite(index);
-  }
+  impl_->Write(index, detail::NewValue(std::in_place_type<double>, value));
 }
 
 void Table::SetLogical(std::string_view field, bool value) {
-  Impl& t = *impl_;
-  const std::size_t index = t.FieldIndex(field);
-  const std::span<char> slot = t.EditSlot(index);
-  switch (t.header.fields[index].info.type) {
-    case 'C':
-      detail::EncodeText(slot, value ? "T" : "F");
-      return;
-    case 'L':
-      detail::EncodeLogical(slot, value);
-      return;
-    default:
-      t.ThrowCannotWrite(index);
-  }
+  impl_->Write(impl_->FieldIndex(field), detail::NewValue(std::in_place_type<bool>, value));
 }
 
 void Table::Post() {

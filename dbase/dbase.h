@@ -176,7 +176,8 @@ class Table {
   void SetIndexOrder(std::string_view field);
 
   // Appending: Append starts an empty row, the setters fill it (text longer than the field is cut),
-  // Post stores it as the last row. The table must be open.
+  // Post stores it as the last row. The table must be open. A number or logical field set from a
+  // text takes what the reads above accept: a number, or a letter T, Y, F, N or TRUE or FALSE.
   void Append();
   void SetText(std::string_view field, std::string_view value);
   void SetInteger(std::string_view field, std::int64_t value);

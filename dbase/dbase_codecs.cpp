@@ -1,4 +1,6 @@
-// The field codecs, one small function per type letter, and the dialects that choose among them.
+// The field codecs, one small function per type letter and direction, the dialects that choose
+// among them, and the one parser of whole numbers, decimals and logicals that reading and writing
+// share.
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -6,8 +8,75 @@
 #include <cstring>
 
 #include "dbase/dbase_format.h"
+#include "text/text_encoding.h"
 
 namespace tha::dbase::detail {
+
+// ---- Numbers and logicals as text ----
+
+namespace {
+
+// Drops one leading '+'; false when it is all there is or another sign follows it.
+bool DropPlus(std::string_view& text) {
+  if (text.empty() || text.front() != '+') return true;
+  text.remove_prefix(1);
+  return !text.empty() && text.front() != '-' && text.front() != '+';
+}
+
+}  // namespace
+
+template <typename Integer>
+std::optional<Integer> WholeNumber(std::string_view text) {
+  if (!DropPlus(text)) return std::nullopt;
+  Integer value = 0;
+  const char* last = text.data() + text.size();
+  auto [end, error] = std::from_chars(text.data(), last, value);
+  if (error != std::errc() || end != last) return std::nullopt;
+  return value;
+}
+
+template std::optional<std::int32_t> WholeNumber(std::string_view);
+template std::optional<std::int64_t> WholeNumber(std::string_view);
+
+std::optional<double> DecimalNumber(std::string_view text) {
+  if (!DropPlus(text)) return std::nullopt;
+  double value = 0;
+  const char* last = text.data() + text.size();
+  auto [end, error] = std::from_chars(text.data(), last, value);
+  if (error != std::errc() || end != last) return std::nullopt;
+  return value;
+}
+
+std::optional<bool> LogicalValue(std::string_view text) {
+  if (text.size() != 1 && !EqualIgnoringCase(text, "TRUE") &&
+      !EqualIgnoringCase(text, "FALSE")) {
+    return std::nullopt;
+  }
+  switch (text.front()) {
+    case 'T': case 't': case 'Y': case 'y':
+      return true;
+    case 'F': case 'f': case 'N': case 'n':
+      return false;
+    default:
+      return std::nullopt;
+  }
+}
+
+std::optional<std::int32_t> WholeNumberInText(std::string_view text) {
+  return WholeNumber<std::int32_t>(TrimControl(text));
+}
+
+std::optional<double> FiniteNumberInText(std::string_view text) {
+  const std::optional<double> number = DecimalNumber(TrimControl(text));
+  if (!number || !std::isfinite(*number)) return std::nullopt;
+  return number;
+}
+
+std::optional<bool> LogicalInText(std::string_view text) {
+  text = TrimControl(text);
+  if (text.empty()) return false;
+  return LogicalValue(text);
+}
 
 namespace {
 
@@ -140,38 +209,20 @@ Value DecodeCharacter(std::string_view raw, const TextMap* map) {
 Value DecodeNumeric(std::string_view raw, const TextMap* map) {
   const std::string_view text = Trim(raw);
   if (text.empty()) return {};
-  std::string_view digits = text;
-  if (digits.front() == '+') {
-    digits.remove_prefix(1);
-    if (digits.empty() || digits.front() == '-' || digits.front() == '+') return Text(text, map);
+  if (text.find_first_of(".eE") == std::string_view::npos) {
+    if (auto whole = WholeNumber<std::int64_t>(text)) return Integer(*whole);
   }
-  const char* first = digits.data();
-  const char* last = first + digits.size();
-  if (digits.find_first_of(".eE") == std::string_view::npos) {
-    std::int64_t number = 0;
-    auto [end, error] = std::from_chars(first, last, number);
-    if (error == std::errc() && end == last) return Integer(number);
-  }
-  double number = 0;
-  auto [end, error] = std::from_chars(first, last, number);
-  if (error == std::errc() && end == last) return Number(number);
+  if (auto number = DecimalNumber(text)) return Number(*number);
   return Text(text, map);
 }
 
+// L: one letter; blank or '?' is not set.
 Value DecodeLogical(std::string_view raw, const TextMap*) {
+  const std::optional<bool> logical = LogicalValue(raw);
+  if (!logical) return {};
   Value value;
-  switch (raw.empty() ? ' ' : raw.front()) {
-    case 'T': case 't': case 'Y': case 'y':
-      value.kind = Value::Kind::kLogical;
-      value.logical = true;
-      break;
-    case 'F': case 'f': case 'N': case 'n':
-      value.kind = Value::Kind::kLogical;
-      value.logical = false;
-      break;
-    default:
-      break;  // blank or '?': not set
-  }
+  value.kind = Value::Kind::kLogical;
+  value.logical = *logical;
   return value;
 }
 
@@ -259,37 +310,202 @@ Value DecodeFoxDateTime(std::string_view raw, const TextMap*) {
                    static_cast<std::int32_t>(ReadLittle32(raw, 4)));
 }
 
+// ---- Encoders of the types the layer writes: C, N, F and L ----
+
+Encoded DoesNotFit(std::string shown) {
+  return {Encoded::Outcome::kDoesNotFit, std::move(shown)};
+}
+
+Encoded NotAccepted() { return {Encoded::Outcome::kNotAccepted, {}}; }
+
+bool IsBlank(std::string_view text) { return TrimControl(text).empty(); }
+
+// Text cut to the field and padded with blanks.
+void PutText(std::span<char> slot, std::string_view text) {
+  const std::size_t kept = std::min(slot.size(), text.size());
+  std::memcpy(slot.data(), text.data(), kept);
+  std::memset(slot.data() + kept, ' ', slot.size() - kept);
+}
+
+bool PutRightAligned(std::span<char> slot, std::string_view digits) {
+  if (digits.size() > slot.size()) return false;
+  const std::size_t pad = slot.size() - digits.size();
+  std::memset(slot.data(), ' ', pad);
+  std::memcpy(slot.data() + pad, digits.data(), digits.size());
+  return true;
+}
+
+// Right-aligned decimal digits with `decimals` fixed decimals; false when they do not fit.
+bool PutNumber(std::span<char> slot, int decimals, double value) {
+  if (!std::isfinite(value) || std::fabs(value) >= 1e20) return false;
+  char buffer[64];
+  auto [end, error] =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  if (error != std::errc()) return false;
+  std::string_view digits(buffer, static_cast<std::size_t>(end - buffer));
+  // A negative number that rounds to zero is written as zero.
+  if (digits.front() == '-' && digits.find_first_not_of("-0.") == std::string_view::npos) {
+    digits.remove_prefix(1);
+  }
+  return PutRightAligned(slot, digits);
+}
+
+bool PutWholeNumber(std::span<char> slot, int decimals, std::int64_t value) {
+  char buffer[48];
+  auto [end, error] = std::to_chars(buffer, buffer + 24, value);
+  (void)error;
+  if (decimals > 0) {
+    *end++ = '.';
+    for (int i = 0; i < decimals && end < buffer + sizeof buffer; ++i) *end++ = '0';
+  }
+  return PutRightAligned(slot, std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
+}
+
+// C: the text itself; a number as its decimal text, a logical as T or F.
+Encoded EncodeCharacter(std::span<char> slot, int, const NewValue& value) {
+  if (const auto* text = std::get_if<std::string_view>(&value)) {
+    PutText(slot, *text);
+  } else if (const auto* whole = std::get_if<std::int64_t>(&value)) {
+    PutText(slot, std::to_string(*whole));
+  } else if (const auto* number = std::get_if<double>(&value)) {
+    PutText(slot, NumberText(*number));
+  } else {
+    PutText(slot, std::get<bool>(value) ? "T" : "F");
+  }
+  return {};
+}
+
+Encoded EncodeWholeNumber(std::span<char> slot, int decimals, std::int64_t whole) {
+  if (!PutWholeNumber(slot, decimals, whole)) return DoesNotFit(std::to_string(whole));
+  return {};
+}
+
+// N and F: the number's digits with the field's decimals. A text is read as a number first, and
+// a blank one leaves the field blank.
+Encoded EncodeNumeric(std::span<char> slot, int decimals, const NewValue& value) {
+  if (const auto* text = std::get_if<std::string_view>(&value)) {
+    if (IsBlank(*text)) {
+      std::fill(slot.begin(), slot.end(), ' ');
+      return {};
+    }
+    if (auto whole = WholeNumberInText(*text)) return EncodeWholeNumber(slot, decimals, *whole);
+    const std::optional<double> number = FiniteNumberInText(*text);
+    if (!number) {
+      throw ConversionError("'" + Cp1252ToUtf8(*text) + "' no es un valor de coma flotante válido");
+    }
+    if (!PutNumber(slot, decimals, *number)) return DoesNotFit(Cp1252ToUtf8(*text));
+    return {};
+  }
+  if (const auto* whole = std::get_if<std::int64_t>(&value)) {
+    return EncodeWholeNumber(slot, decimals, *whole);
+  }
+  if (const auto* number = std::get_if<double>(&value)) {
+    // A whole number has the digits of its integer, whatever decimals follow them.
+    if (*number == std::floor(*number) && std::fabs(*number) < 1e15 && decimals <= 18) {
+      return EncodeWholeNumber(slot, decimals, static_cast<std::int64_t>(*number));
+    }
+    if (!PutNumber(slot, decimals, *number)) return DoesNotFit(NumberText(*number));
+    return {};
+  }
+  return NotAccepted();
+}
+
+// L: T or F. A text is read as a logical first, and a blank one is false.
+Encoded EncodeLogical(std::span<char> slot, int, const NewValue& value) {
+  bool logical = false;
+  if (const auto* text = std::get_if<std::string_view>(&value)) {
+    const std::optional<bool> parsed = LogicalInText(*text);
+    if (!parsed) {
+      throw ConversionError("'" + Cp1252ToUtf8(*text) + "' no es un valor lógico válido");
+    }
+    logical = *parsed;
+  } else if (const auto* given = std::get_if<bool>(&value)) {
+    logical = *given;
+  } else {
+    return NotAccepted();
+  }
+  slot[0] = logical ? 'T' : 'F';
+  return {};
+}
+
 // ---- The tables ----
 
+// The columns: type letter, the only length it allows (0: any), a new row's byte, decoder,
+// encoder (none where the layer does not write the type).
 constexpr Codec kCommonCodecs[] = {
-    {'C', 0, ' ', DecodeCharacter}, {'N', 0, ' ', DecodeNumeric}, {'F', 0, ' ', DecodeNumeric},
-    {'L', 1, 'F', DecodeLogical},   {'D', 8, ' ', DecodeDate},    {'M', 0, ' ', DecodeMemo},
-    {'G', 0, ' ', DecodeMemo},      {'P', 0, ' ', DecodeMemo},
+    {'C', 0, ' ', DecodeCharacter, EncodeCharacter},
+    {'N', 0, ' ', DecodeNumeric, EncodeNumeric},
+    {'F', 0, ' ', DecodeNumeric, EncodeNumeric},
+    {'L', 1, 'F', DecodeLogical, EncodeLogical},
+    {'D', 8, ' ', DecodeDate, nullptr},
+    {'M', 0, ' ', DecodeMemo, nullptr},
+    {'G', 0, ' ', DecodeMemo, nullptr},
+    {'P', 0, ' ', DecodeMemo, nullptr},
 };
 
-// A type letter nobody knows reads as its text.
-constexpr Codec kUnknownCodec{'?', 0, ' ', DecodeCharacter};
+// A type letter nobody knows reads as its text, and is not written.
+constexpr Codec kUnknownCodec{'?', 0, ' ', DecodeCharacter, nullptr};
 
 constexpr Codec kDbaseIIICodecs[] = {
-    {'B', 0, ' ', DecodeMemo},  // dBase IV/V binary memo
+    {'B', 0, ' ', DecodeMemo, nullptr},  // dBase IV/V binary memo
 };
 
 constexpr Codec kDbase7Codecs[] = {
-    {'I', 4, '\0', DecodeSignFlippedInteger}, {'+', 4, '\0', DecodeSignFlippedInteger},
-    {'O', 8, '\0', DecodeSignFlippedDouble},  {'@', 8, '\0', DecodeDbase7Timestamp},
-    {'B', 0, ' ', DecodeMemo},
+    {'I', 4, '\0', DecodeSignFlippedInteger, nullptr},
+    {'+', 4, '\0', DecodeSignFlippedInteger, nullptr},
+    {'O', 8, '\0', DecodeSignFlippedDouble, nullptr},
+    {'@', 8, '\0', DecodeDbase7Timestamp, nullptr},
+    {'B', 0, ' ', DecodeMemo, nullptr},
 };
 
 constexpr Codec kVisualFoxProCodecs[] = {
-    {'I', 4, '\0', DecodeLittleInteger}, {'B', 8, '\0', DecodeLittleDouble},
-    {'Y', 8, '\0', DecodeCurrency},      {'T', 8, '\0', DecodeFoxDateTime},
-    {'0', 0, '\0', DecodeMemo},  // _NullFlags, a hidden system field
-    {'W', 0, '\0', DecodeMemo},
+    {'I', 4, '\0', DecodeLittleInteger, nullptr},
+    {'B', 8, '\0', DecodeLittleDouble, nullptr},
+    {'Y', 8, '\0', DecodeCurrency, nullptr},
+    {'T', 8, '\0', DecodeFoxDateTime, nullptr},
+    {'0', 0, '\0', DecodeMemo, nullptr},  // _NullFlags, a hidden system field
+    {'W', 0, '\0', DecodeMemo, nullptr},
 };
 
-constexpr Dialect kDbaseIII{"dBase III", 32, 32, 11, 11, 16, 0, 10, kDbaseIIICodecs};
-constexpr Dialect kDbase7{"dBase 7", 68, 48, 32, 32, 33, 0, 31, kDbase7Codecs};
-constexpr Dialect kVisualFoxPro{"Visual FoxPro", 32, 32, 11, 11, 16, 18, 10, kVisualFoxProCodecs};
+// FoxBase and FoxPro 2 tables, and dBase IV/V ones, are laid out as dBase III's.
+constexpr Dialect kDbaseIII{
+    .name = "dBase III",
+    .header_size = 32,
+    .descriptor_size = 32,
+    .name_size = 11,
+    .type_offset = 11,
+    .length_offset = 16,
+    .flags_offset = 0,
+    .driver_name_size = 0,
+    .max_name_length = 10,
+    .codecs = kDbaseIIICodecs,
+};
+
+constexpr Dialect kDbase7{
+    .name = "dBase 7",
+    .header_size = 68,
+    .descriptor_size = 48,
+    .name_size = 32,
+    .type_offset = 32,
+    .length_offset = 33,
+    .flags_offset = 0,
+    .driver_name_size = 32,
+    .max_name_length = 31,
+    .codecs = kDbase7Codecs,
+};
+
+constexpr Dialect kVisualFoxPro{
+    .name = "Visual FoxPro",
+    .header_size = 32,
+    .descriptor_size = 32,
+    .name_size = 11,
+    .type_offset = 11,
+    .length_offset = 16,
+    .flags_offset = 18,
+    .driver_name_size = 0,
+    .max_name_length = 10,
+    .codecs = kVisualFoxProCodecs,
+};
 
 }  // namespace
 
@@ -304,7 +520,7 @@ const Dialect* DialectOfVersion(unsigned char version) {
     case 0x04: case 0x8C:
       return &kDbase7;
     case 0x02: case 0x03: case 0x43: case 0x63: case 0x83: case 0x8B: case 0xCB:
-    case 0xE5: case 0xF5: case 0xFB:  // FoxBase, FoxPro 2 and dBase IV/V share dBase III's layout
+    case 0xE5: case 0xF5: case 0xFB:
       return &kDbaseIII;
     default:
       return nullptr;
@@ -314,16 +530,7 @@ const Dialect* DialectOfVersion(unsigned char version) {
 std::string_view StoredText(std::string_view raw) { return TrimRight(raw); }
 
 std::optional<std::int32_t> PlainWholeNumber(std::string_view raw) {
-  std::string_view digits = Trim(raw);
-  const bool negative = !digits.empty() && digits.front() == '-';
-  if (negative) digits.remove_prefix(1);
-  if (digits.empty() || digits.size() > 9) return std::nullopt;
-  std::int32_t value = 0;
-  for (const char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  return negative ? -value : value;
+  return WholeNumber<std::int32_t>(Trim(raw));
 }
 
 const Codec& FindCodec(const Dialect& dialect, char type) {
@@ -340,55 +547,6 @@ std::uint32_t ReadLittle32(std::string_view bytes, std::size_t offset) {
   std::uint32_t value = 0;
   for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(bytes[offset + i]);
   return value;
-}
-
-// ---- Encoding ----
-
-void EncodeText(std::span<char> slot, std::string_view value) {
-  const std::size_t kept = std::min(slot.size(), value.size());
-  std::memcpy(slot.data(), value.data(), kept);
-  std::memset(slot.data() + kept, ' ', slot.size() - kept);
-}
-
-namespace {
-
-bool PlaceRightAligned(std::span<char> slot, std::string_view digits) {
-  if (digits.size() > slot.size()) return false;
-  const std::size_t pad = slot.size() - digits.size();
-  std::memset(slot.data(), ' ', pad);
-  std::memcpy(slot.data() + pad, digits.data(), digits.size());
-  return true;
-}
-
-}  // namespace
-
-bool EncodeNumber(std::span<char> slot, int decimals, double value) {
-  if (!std::isfinite(value) || std::fabs(value) >= 1e20) return false;
-  char buffer[64];
-  auto [end, error] =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-  if (error != std::errc()) return false;
-  std::string_view digits(buffer, static_cast<std::size_t>(end - buffer));
-  // A negative number that rounds to zero is written as zero.
-  if (digits.front() == '-' && digits.find_first_not_of("-0.") == std::string_view::npos) {
-    digits.remove_prefix(1);
-  }
-  return PlaceRightAligned(slot, digits);
-}
-
-bool EncodeInteger(std::span<char> slot, int decimals, std::int64_t value) {
-  char buffer[48];
-  auto [end, error] = std::to_chars(buffer, buffer + 24, value);
-  (void)error;
-  if (decimals > 0) {
-    *end++ = '.';
-    for (int i = 0; i < decimals && end < buffer + sizeof buffer; ++i) *end++ = '0';
-  }
-  return PlaceRightAligned(slot, std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
-}
-
-void EncodeLogical(std::span<char> slot, bool value) {
-  if (!slot.empty()) slot[0] = value ? 'T' : 'F';
 }
 
 std::string NumberText(double value) {

@@ -1,5 +1,5 @@
-// The inside of the dBase layer: the dialects, the header and its field descriptors, and the
-// per-type field codecs. Private to dbase/.
+// The inside of the dBase layer: the parsers of numbers and logicals, the per-type field codecs,
+// the dialects, and the header with its field descriptors. Private to dbase/.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "dbase/dbase.h"
@@ -15,36 +16,73 @@
 
 namespace tha::dbase::detail {
 
-// ---- Field codecs: one per type letter ----
+// ---- Numbers and logicals as text: one parser each, for reading and for writing ----
+
+// A whole number's text: an optional sign and decimal digits that fit in `Integer`, nothing
+// around them. A '+' is dropped, and no sign may follow it. Defined for 32 and 64 bits.
+template <typename Integer>
+std::optional<Integer> WholeNumber(std::string_view text);
+
+// A decimal number's text under the same sign rule: what std::from_chars reads as a double,
+// infinities and NaN included.
+std::optional<double> DecimalNumber(std::string_view text);
+
+// A logical's text: a letter T or Y (true), F or N (false), in either case, or the words TRUE and
+// FALSE in any case.
+std::optional<bool> LogicalValue(std::string_view text);
+
+// A text as the program's conversions read it, when a number or a logical is read from a text or
+// set from one: characters of code 32 or below around it do not count, a decimal must be finite,
+// and a blank logical is false.
+std::optional<std::int32_t> WholeNumberInText(std::string_view text);
+std::optional<double> FiniteNumberInText(std::string_view text);
+std::optional<bool> LogicalInText(std::string_view text);
+
+// ---- Field codecs: one per type letter, for both directions ----
 
 // Decodes the bytes of one field. `map` translates text into Windows-1252 (null: already is).
 using DecodeFunction = Value (*)(std::string_view raw, const TextMap* map);
+
+// A value on its way into a field: what one of the table's setters was given.
+using NewValue = std::variant<std::string_view, std::int64_t, double, bool>;
+
+// What writing a value into a field came to.
+struct Encoded {
+  enum class Outcome { kWritten, kDoesNotFit, kNotAccepted };
+  Outcome outcome = Outcome::kWritten;
+  std::string shown;  // kDoesNotFit: the value as the message shows it (UTF-8)
+};
+
+// Encodes a value into the bytes of one field of a new row; `decimals` is the field's. A text the
+// type cannot take as its kind of value throws ConversionError.
+using EncodeFunction = Encoded (*)(std::span<char> slot, int decimals, const NewValue& value);
 
 struct Codec {
   char type;
   std::size_t length;  // the only length the type allows; 0 for any
   char blank;          // the byte a new row's field is filled with
   DecodeFunction decode;
+  EncodeFunction encode;  // null where the layer does not write the type
 };
 
 // ---- Dialects: what tells dBase III/IV, dBase 7 and FoxPro files apart ----
 
 struct Dialect {
   const char* name;
-  std::size_t header_size;      // bytes before the first field descriptor
-  std::size_t descriptor_size;  // bytes per field descriptor
-  std::size_t name_size;        // bytes of a descriptor's name
-  std::size_t type_offset;      // the type letter
-  std::size_t length_offset;    // the length, then the decimals
-  std::size_t flags_offset;     // 0 when descriptors carry no flags
-  std::size_t max_name_length;  // for creating
+  std::size_t header_size;       // bytes before the first field descriptor
+  std::size_t descriptor_size;   // bytes per field descriptor
+  std::size_t name_size;         // bytes of a descriptor's name
+  std::size_t type_offset;       // the type letter
+  std::size_t length_offset;     // the length, then the decimals
+  std::size_t flags_offset;      // 0 when descriptors carry no flags
+  std::size_t driver_name_size;  // the language driver's name after the fixed header; 0: none
+  std::size_t max_name_length;   // for creating
   std::span<const Codec> codecs;  // looked up before the common ones
 };
 
 const Dialect& DbaseIII();
 const Dialect& Dbase7();
 const Dialect& VisualFoxPro();
-const Dialect& FoxPro();
 
 // The dialect of a version byte, or null for a file that is no dBase table.
 const Dialect* DialectOfVersion(unsigned char version);
@@ -55,9 +93,9 @@ const Codec& FindCodec(const Dialect& dialect, char type);
 // A text field's bytes without the blanks and NULs that fill it up.
 std::string_view StoredText(std::string_view raw);
 
-// The whole number a numeric field's bytes hold when they are plain decimal digits, with a minus
-// sign at most, that fit in 32 bits: the value DecodeNumeric gives, without building it.
-// Nothing for any other bytes, which go through DecodeNumeric.
+// The whole number a numeric field's bytes hold when they are decimal digits with a sign at most,
+// that fit in 32 bits: the value DecodeNumeric gives, without building it. Nothing for any other
+// bytes, which go through DecodeNumeric.
 std::optional<std::int32_t> PlainWholeNumber(std::string_view raw);
 
 // ---- The header ----
@@ -108,15 +146,6 @@ std::string BuildHeader(const std::vector<FieldSpec>& fields, Level level);
 std::string DateAndCount(std::uint32_t record_count);
 
 std::uint32_t ReadLittle32(std::string_view bytes, std::size_t offset);
-
-// ---- Encoding values into a new row (types C, N, F and L) ----
-
-// Text cut to the field and padded with blanks.
-void EncodeText(std::span<char> slot, std::string_view value);
-// Right-aligned decimal digits with `decimals` fixed decimals; false when they do not fit.
-bool EncodeNumber(std::span<char> slot, int decimals, double value);
-bool EncodeInteger(std::span<char> slot, int decimals, std::int64_t value);
-void EncodeLogical(std::span<char> slot, bool value);
 
 // A number as text: decimal digits, without decimals when whole, at most 15 significant digits.
 std::string NumberText(double value);

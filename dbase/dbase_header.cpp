@@ -11,6 +11,9 @@ namespace tha::dbase::detail {
 
 namespace {
 
+// The bytes every dialect's header begins with: version, date, counts and lengths, driver.
+constexpr std::size_t kFixedHeader = 32;
+
 std::uint16_t ReadLittle16(std::string_view bytes, std::size_t offset) {
   return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[offset]) |
                                     static_cast<unsigned char>(bytes[offset + 1]) << 8);
@@ -100,7 +103,6 @@ std::size_t ReadDescriptors(std::string_view header_bytes, Header& header) {
 }  // namespace
 
 Header ParseHeader(std::string_view file) {
-  constexpr std::size_t kFixedHeader = 32;
   if (file.size() < kFixedHeader) throw CorruptTable("la cabecera está incompleta");
   Header header;
   header.version = static_cast<unsigned char>(file[0]);
@@ -114,7 +116,9 @@ Header ParseHeader(std::string_view file) {
   header.language_driver = static_cast<unsigned char>(file[29]);
   const Dialect& dialect = *header.dialect;
   if (file.size() < dialect.header_size) throw CorruptTable("la cabecera está incompleta");
-  if (&dialect == &Dbase7()) header.language_driver_name = SlotText(file.substr(32, 32));
+  if (dialect.driver_name_size > 0) {
+    header.language_driver_name = SlotText(file.substr(kFixedHeader, dialect.driver_name_size));
+  }
   if (header.header_length < dialect.header_size + 1) {
     throw CorruptTable(
         Format("la longitud de la cabecera (%zu) no es válida", header.header_length));
@@ -146,12 +150,14 @@ namespace {
 struct Layout {
   const Dialect* dialect;
   unsigned char version;
-  const char* driver_name;  // dBase 7 names the language driver too
+  const char* driver_name;  // where the dialect names the language driver too
 };
 
 Layout LayoutOf(Level level) {
-  if (level == Level::kDbase7) return {&Dbase7(), 0x04, "DBWINUS0"};
-  return {&DbaseIII(), 0x03, nullptr};
+  if (level == Level::kDbase7) {
+    return {.dialect = &Dbase7(), .version = 0x04, .driver_name = "DBWINUS0"};
+  }
+  return {.dialect = &DbaseIII(), .version = 0x03, .driver_name = nullptr};
 }
 
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -224,7 +230,8 @@ std::string BuildHeader(const std::vector<FieldSpec>& fields, Level level) {
   PutLittle16(header, 8, header_length);
   header[29] = static_cast<char>(kWindowsAnsiDriver);
   if (layout.driver_name != nullptr) {
-    header.replace(32, std::char_traits<char>::length(layout.driver_name), layout.driver_name);
+    header.replace(kFixedHeader, std::char_traits<char>::length(layout.driver_name),
+                   layout.driver_name);
   }
   std::set<std::string> names;
   std::size_t record_length = 1;

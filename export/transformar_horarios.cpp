@@ -6,13 +6,13 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "export/assignment_index.h"
 #include "text/text_encoding.h"
 
 namespace tha {
@@ -62,78 +62,6 @@ struct Slot {
   std::string horahasta;
   std::string day_markup;      // N_DIASEMANA, X_TRAMO
   std::string minutes_markup;  // N_HORINI, N_HORFIN
-};
-
-// ASIGT's rows by CASIG and CGRUP, each with the markup of the X_OFERTAMATRIG and X_MATERIAOMG
-// it gives. A pair keeps its first row in record order, as a walk from the first record stops
-// at. A school has many thousand assignments, looked up in no order: the slots are found by open
-// addressing on the pairs' hashes, and each row's texts lie together in one text, so that a
-// look-up reads memory in two places.
-class AssignmentIndex {
- public:
-  // Sized for the table's rows: open addressing needs free slots.
-  explicit AssignmentIndex(std::size_t rows) {
-    std::size_t slots = 16;
-    while (slots * 3 < rows * 4) slots *= 2;
-    slots_.resize(slots);
-  }
-
-  void Add(std::string_view casig, std::string_view cgrup, std::string_view markup) {
-    if ((rows_ + 1) * 4 > slots_.size() * 3) {
-      throw std::logic_error("AssignmentIndex: more rows than it was sized for");
-    }
-    const std::size_t hash = Hash(casig, cgrup);
-    Slot& slot = SlotOf(hash, casig, cgrup);
-    if (slot.markup_size != 0) return;
-    slot = {hash, static_cast<std::uint32_t>(text_.size()),
-            static_cast<std::uint32_t>(casig.size()), static_cast<std::uint32_t>(cgrup.size()),
-            static_cast<std::uint32_t>(markup.size())};
-    text_ += casig;
-    text_ += cgrup;
-    text_ += markup;
-    ++rows_;
-  }
-
-  // The row's markup, or nothing. It lasts as long as the index, once every row is added.
-  std::optional<std::string_view> Find(std::string_view casig, std::string_view cgrup) {
-    const Slot& slot = SlotOf(Hash(casig, cgrup), casig, cgrup);
-    if (slot.markup_size == 0) return std::nullopt;
-    return std::string_view(text_).substr(slot.at + slot.casig_size + slot.cgrup_size,
-                                          slot.markup_size);
-  }
-
- private:
-  struct Slot {
-    std::size_t hash = 0;
-    std::uint32_t at = 0;  // where CASIG, CGRUP and the markup follow one another in `text_`
-    std::uint32_t casig_size = 0;
-    std::uint32_t cgrup_size = 0;
-    std::uint32_t markup_size = 0;  // 0 for a free slot: a markup is never empty
-  };
-
-  static std::size_t Hash(std::string_view casig, std::string_view cgrup) {
-    const std::hash<std::string_view> hash;
-    const std::size_t first = hash(casig);
-    return first ^ (hash(cgrup) + 0x9E3779B97F4A7C15u + (first << 6) + (first >> 2));
-  }
-
-  // The pair's slot, or the free slot where it would go.
-  Slot& SlotOf(std::size_t hash, std::string_view casig, std::string_view cgrup) {
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-      Slot& slot = slots_[i];
-      if (slot.markup_size == 0) return slot;
-      const std::string_view text(text_);
-      if (slot.hash == hash && text.substr(slot.at, slot.casig_size) == casig &&
-          text.substr(slot.at + slot.casig_size, slot.cgrup_size) == cgrup) {
-        return slot;
-      }
-    }
-  }
-
-  std::vector<Slot> slots_;  // a power of two, at most three quarters taken
-  std::size_t rows_ = 0;
-  std::string text_;
 };
 
 // Keys looked up by a view as well as by their string, so that a lesson's texts need no copy.
@@ -292,6 +220,9 @@ void WriteActivity(MarkupWriter& out, std::size_t k, const Lesson& lesson, Looku
   key.append(digits, std::to_chars(digits, digits + sizeof digits, k).ptr);
   out.Attribute("seq", key);
 
+  // The subject and course keys: the lesson's ASIGT row, looked up when SOLUC was grouped.
+  const std::string_view assignment = lesson.assignment.value_or(constants.no_assignment);
+
   std::string_view tarea = lesson.tarea;
   if (IsBlank(tarea)) {
     if (auto found = lookups.codtareas.find(lesson.asig); found != lookups.codtareas.end()) {
@@ -300,11 +231,7 @@ void WriteActivity(MarkupWriter& out, std::size_t k, const Lesson& lesson, Looku
   }
   // A duty (guard, meeting: an activity key and no unit) has no unit or assignment to miss.
   const bool duty = IsBlank(lesson.codgrupo) && !IsBlank(tarea);
-
-  std::string_view assignment = constants.no_assignment;
-  if (lesson.assignment) {
-    assignment = *lesson.assignment;
-  } else if (!duty) {
+  if (!lesson.assignment && !duty) {
     problems.assignments.Add(std::string(lesson.asig) + "/" + std::string(lesson.codgrupo));
   }
 

@@ -2,7 +2,6 @@
 // subject's course, with a fixed weekly load.
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "dbase/dbase.h"
@@ -58,20 +57,12 @@ std::unordered_map<std::string, std::vector<UnitRow>> UnitsByCourse(dbase::Table
 }
 
 // The subjects' codes by the key of their whole names. The subjects step gave the k-th distinct
-// name of MATERIAS (names equal without regard to letter case being one) the k-th subject row of
-// ASIGNOMT; this pairs them again, so that names alike in case or in their first 40 characters
-// still find their own row. A row that does not hold its name's text pairs with nothing.
-std::unordered_map<std::string, std::string> SubjectCodesByName(const ImportContext& context,
+// name the k-th subject row of ASIGNOMT; this pairs them again, so that names alike in case or in
+// their first 40 characters still find their own row. A row that does not hold its name's text
+// pairs with nothing.
+std::unordered_map<std::string, std::string> SubjectCodesByName(const ExchangeDocument& document,
                                                                 dbase::Table& subjects) {
-  std::vector<std::string> names;
-  std::unordered_set<std::string> seen;
-  for (const pugi::xml_node record : SectionRecords(context.document, sections::kMaterias)) {
-    const NodeList fields = RecordFields(record);
-    if (!PassesRecordTest(fields)) continue;
-    std::string name = FieldText(fields, 2);
-    if (seen.insert(CaseKey(name)).second) names.push_back(std::move(name));
-  }
-
+  const std::vector<std::string> names = DistinctSubjectNames(document);
   const std::size_t nombre_width = FieldWidth(tables::Asignomt(), "NOMBRE");
   std::unordered_map<std::string, std::string> codes;
   std::size_t k = 0;
@@ -87,28 +78,18 @@ std::unordered_map<std::string, std::string> SubjectCodesByName(const ImportCont
 }  // namespace
 
 void TransformarAsignaciones(ImportContext& context) {
-  const std::filesystem::path& directory = context.tables_directory;
-  dbase::DeleteIfExists(directory / "ASIGT.DBF");
-  dbase::DeleteIfExists(directory / "ASIGT.MDX");
-  CreateStagedTable(context, "ASIGT", tables::Asigt());
-  dbase::Table assignments = StagedTable(context, "ASIGT.DBF");
-  assignments.Open(dbase::OpenMode::kShared);
-  dbase::Table units =
-      StagedTable(context, std::string(tables::kGrupos.file), std::string(tables::kGrupos.name));
-  units.Open(dbase::OpenMode::kExclusive);
-  dbase::Table subjects =
-      StagedTable(context, std::string(tables::kNomAsg.file), std::string(tables::kNomAsg.name));
-  subjects.Open(dbase::OpenMode::kExclusive);
+  CreateFreshTable(context, "ASIGT", tables::Asigt());
+  dbase::Table assignments = OpenStagedTable(context, "ASIGT.DBF");
+  dbase::Table units = OpenStagedTable(context, tables::kGrupos, dbase::OpenMode::kExclusive);
+  dbase::Table subjects = OpenStagedTable(context, tables::kNomAsg, dbase::OpenMode::kExclusive);
 
   const auto units_by_course = UnitsByCourse(units);
-  const auto codes_by_name = SubjectCodesByName(context, subjects);
+  const auto codes_by_name = SubjectCodesByName(context.document, subjects);
   const std::string sesiones(kLoadHours, '1');
   // The fields by position: a large school has many thousand assignments.
   const AsigtFields field(assignments);
 
-  for (const pugi::xml_node record : SectionRecords(context.document, sections::kMaterias)) {
-    const NodeList fields = RecordFields(record);
-    if (!PassesRecordTest(fields)) continue;
+  for (const NodeList& fields : PassingRecords(context.document, sections::kMaterias)) {
     const std::string course_key = FieldText(fields, 0);
     const std::string subject_key = FieldText(fields, 1);
     const std::string name = FieldText(fields, 2);

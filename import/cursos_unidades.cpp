@@ -38,27 +38,19 @@ std::unordered_map<std::string, CourseRow> CoursesByKey(dbase::Table& courses) {
 }  // namespace
 
 void TransformarCursosUnidades(ImportContext& context) {
-  const std::filesystem::path& directory = context.tables_directory;
-  dbase::DeleteIfExists(directory / "GRUPOST.DBF");
-  dbase::DeleteIfExists(directory / "GRUPOST.MDX");
-  dbase::DeleteIfExists(directory / "CURSOST.DBF");
-  dbase::DeleteIfExists(directory / "CURSOST.MDX");
   std::vector<std::string> issued;
   IssuedCodes unique(issued);
   StoredCodes stored_codes;
-  CreateStagedTable(context, "CURSOST", tables::Cursost());
-  CreateStagedTable(context, "GRUPOST", tables::Grupost());
+  CreateFreshTable(context, "CURSOST", tables::Cursost());
+  CreateFreshTable(context, "GRUPOST", tables::Grupost());
 
-  const NodeList course_records = SectionRecords(context.document, sections::kCursos);
-  dbase::Table courses = StagedTable(context, "CURSOST.DBF");
-  courses.Open(dbase::OpenMode::kShared);
+  const PassingRecords course_records(context.document, sections::kCursos);
+  dbase::Table courses = OpenStagedTable(context, "CURSOST.DBF");
   dbase::Table levels(context.nivelex.parent_path(), context.nivelex.filename().string(),
                       std::string(tables::kNivelex.name));
   levels.Open(dbase::OpenMode::kShared);
 
-  for (const pugi::xml_node record : course_records) {
-    const NodeList fields = RecordFields(record);
-    if (!PassesRecordTest(fields)) continue;
+  for (const NodeList& fields : course_records) {
     const std::string key = FieldText(fields, 0);
     const std::int32_t number = dbase::ParseWholeNumber(key);
     std::string nivel;
@@ -84,18 +76,15 @@ void TransformarCursosUnidades(ImportContext& context) {
   levels.Close();
 
   const std::unordered_map<std::string, CourseRow> courses_by_key = CoursesByKey(courses);
-  const NodeList unit_records = SectionRecords(context.document, sections::kUnidades);
-  dbase::Table units = StagedTable(context, "GRUPOST.DBF");
-  units.Open(dbase::OpenMode::kShared);
+  const PassingRecords unit_records(context.document, sections::kUnidades);
+  dbase::Table units = OpenStagedTable(context, "GRUPOST.DBF");
 
   struct Unit {
     std::string key, name, course_key;
     std::string code;  // the issued code
   };
   std::vector<Unit> unit_rows;
-  for (const pugi::xml_node record : unit_records) {
-    const NodeList fields = RecordFields(record);
-    if (!PassesRecordTest(fields)) continue;
+  for (const NodeList& fields : unit_records) {
     const std::string name = FieldText(fields, 1);
     const std::string base(TrimControl(Left(name, 4)));
     unit_rows.push_back(

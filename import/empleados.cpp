@@ -19,24 +19,18 @@ std::string Initial(const std::string& text) { return text.substr(0, 1); }
 }  // namespace
 
 void TransformarEmpleados(ImportContext& context) {
-  const std::filesystem::path& directory = context.tables_directory;
-  dbase::DeleteIfExists(directory / "PROFT.DBF");
-  dbase::DeleteIfExists(directory / "PROFT.MDX");
   std::vector<std::string> issued;
   IssuedCodes unique(issued);
   StoredCodes stored_codes;
-  CreateStagedTable(context, "PROFT", tables::Proft());
-  dbase::Table table = StagedTable(context, "PROFT.DBF");
-  table.Open(dbase::OpenMode::kShared);
+  CreateFreshTable(context, "PROFT", tables::Proft());
+  dbase::Table table = OpenStagedTable(context, "PROFT.DBF");
 
   struct Teacher {
     std::string x_empleado, f_tomapos, depart, nombre;
     std::string code;  // the issued code
   };
   std::vector<Teacher> teachers;
-  for (const pugi::xml_node record : SectionRecords(context.document, sections::kEmpleados)) {
-    const NodeList fields = RecordFields(record);
-    if (!PassesRecordTest(fields)) continue;
+  for (const NodeList& fields : PassingRecords(context.document, sections::kEmpleados)) {
     // The initials come from the texts as the document holds them, a leading blank included.
     const std::string initials = Initial(RawFieldText(fields, 3)) +
                                  Initial(RawFieldText(fields, 4)) +
@@ -74,24 +68,18 @@ void TransformarEmpleados(ImportContext& context) {
 }
 
 void TransformarDependencias(ImportContext& context) {
-  const std::filesystem::path& directory = context.tables_directory;
-  dbase::DeleteIfExists(directory / "AULAT.DBF");
-  dbase::DeleteIfExists(directory / "AULAT.MDX");
   std::vector<std::string> issued;
   IssuedCodes unique(issued);
   StoredCodes stored_codes;
-  CreateStagedTable(context, "AULAT", tables::Aulat());
-  dbase::Table table = StagedTable(context, "AULAT.DBF");
-  table.Open(dbase::OpenMode::kShared);
+  CreateFreshTable(context, "AULAT", tables::Aulat());
+  dbase::Table table = OpenStagedTable(context, "AULAT.DBF");
 
   struct Room {
     std::string code, name;
     std::string abbreviation;  // the issued code
   };
   std::vector<Room> rooms;
-  for (const pugi::xml_node record : SectionRecords(context.document, sections::kDependencias)) {
-    const NodeList fields = RecordFields(record);
-    if (!PassesRecordTest(fields)) continue;
+  for (const NodeList& fields : PassingRecords(context.document, sections::kDependencias)) {
     const std::string code = FieldText(fields, 0);
     const std::string name = FieldText(fields, 1);
     const std::string base = code.empty() ? Left(name, 4) : code;

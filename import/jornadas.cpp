@@ -36,12 +36,9 @@ std::optional<std::string> ChooseJornada(ImportContext& context) {
 // slot's record number r. Returns the slot keys of the template by start minute.
 std::map<std::int32_t, std::vector<std::string>> WriteSlotsByRecord(ImportContext& context) {
   std::map<std::int32_t, std::vector<std::string>> keys_by_start;
-  dbase::Table scratch = StagedTable(context, "DIASHORAST2.DBF");
-  scratch.Open(dbase::OpenMode::kShared);
+  dbase::Table scratch = OpenStagedTable(context, "DIASHORAST2.DBF");
   int r = 1;
-  for (const pugi::xml_node record : SectionRecords(context.document, sections::kTramos)) {
-    const NodeList fields = RecordFields(record);
-    if (!PassesRecordTest(fields)) continue;
+  for (const NodeList& fields : PassingRecords(context.document, sections::kTramos)) {
     const std::string key = FieldText(fields, 0);
     const std::string text = FieldText(fields, 1);
     const std::string start_text = FieldText(fields, 2);
@@ -78,12 +75,10 @@ std::map<std::int32_t, std::vector<std::string>> WriteSlotsByRecord(ImportContex
 // Second pass: the scratch rows in ascending start minute become DIASHORAST rows, the slot
 // number s counting the distinct start minutes from 1.
 void NumberSlotsByStart(ImportContext& context) {
-  dbase::Table scratch = StagedTable(context, "DIASHORAST2.DBF");
-  scratch.Open(dbase::OpenMode::kShared);
+  dbase::Table scratch = OpenStagedTable(context, "DIASHORAST2.DBF");
   scratch.SetIndexOrder("ORDEN");
   scratch.First();
-  dbase::Table slots = StagedTable(context, "DIASHORAST.DBF");
-  slots.Open(dbase::OpenMode::kShared);
+  dbase::Table slots = OpenStagedTable(context, "DIASHORAST.DBF");
   std::int32_t p = scratch.Eof() ? 0 : scratch.AsInteger("ORDEN");
   int s = 1;
   for (; !scratch.Eof(); scratch.Next()) {
@@ -111,9 +106,9 @@ void NumberSlotsByStart(ImportContext& context) {
 // The period: a PERIODOS row for every template record that carries the chosen code. Returns
 // the number of rows.
 int WritePeriod(ImportContext& context) {
-  dbase::Table periods = StagedTable(context, "PERIODOS.DBF");
-  periods.Open(dbase::OpenMode::kShared);
+  dbase::Table periods = OpenStagedTable(context, "PERIODOS.DBF");
   int rows = 0;
+  // Every record, without the record test: the template dialog offers every one of them.
   for (const pugi::xml_node record : SectionRecords(context.document, sections::kJornadas)) {
     const NodeList fields = RecordFields(record);
     const std::string code = FieldText(fields, 0);
@@ -148,8 +143,9 @@ std::string MinutesToClock(int minutes) {
 }
 
 void TransformarJornadas(ImportContext& context) {
-  CreateStagedTable(context, "DIASHORAST", tables::Diashorast());
-  CreateStagedTable(context, "DIASHORAST2", tables::Diashorast2(), {tables::kOrdenIndex});
+  CreateFreshTable(context, "DIASHORAST", tables::Diashorast());
+  CreateFreshTable(context, "DIASHORAST2", tables::Diashorast2(), {tables::kOrdenIndex});
+  // Not deleted first, unlike the other tables: creating it replaces it all the same.
   CreateStagedTable(context, "PERIODOS", tables::Periodos());
 
   const std::optional<std::string> chosen = ChooseJornada(context);

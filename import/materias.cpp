@@ -1,7 +1,6 @@
 // TransformarMaterias and TransformarActividades: the subject catalogue ASIGNOMT, one row per
 // distinct subject name, then one row per activity.
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "dbase/dbase.h"
@@ -23,9 +22,8 @@ struct Activity {
 // The records of ACTIVIDADES that pass the record test, in document order.
 std::vector<Activity> Activities(const ExchangeDocument& document) {
   std::vector<Activity> activities;
-  for (const pugi::xml_node record : SectionRecords(document, sections::kActividades)) {
-    const NodeList fields = RecordFields(record);
-    if (PassesRecordTest(fields)) activities.push_back({FieldText(fields, 1), FieldText(fields, 2)});
+  for (const NodeList& fields : PassingRecords(document, sections::kActividades)) {
+    activities.push_back({FieldText(fields, 1), FieldText(fields, 2)});
   }
   return activities;
 }
@@ -33,16 +31,8 @@ std::vector<Activity> Activities(const ExchangeDocument& document) {
 }  // namespace
 
 void TransformarMaterias(ImportContext& context) {
-  const std::filesystem::path& directory = context.tables_directory;
-  dbase::DeleteIfExists(directory / "ASIGNOMT.DBF");
-  dbase::DeleteIfExists(directory / "ASIGNOMT.MDX");
-  CreateStagedTable(context, "ASIGNOMT", tables::Asignomt());
-  dbase::Table table = StagedTable(context, "ASIGNOMT.DBF");
-  table.Open(dbase::OpenMode::kShared);
-
-  // NombresVistos searched by key: a key is present exactly when an entry equals the name.
-  std::unordered_set<std::string> seen;
-  for (const std::string& name : context.nombres_vistos) seen.insert(CaseKey(name));
+  CreateFreshTable(context, "ASIGNOMT", tables::Asignomt());
+  dbase::Table table = OpenStagedTable(context, "ASIGNOMT.DBF");
   IssuedCodes codigos_usados(context.codigos_usados);
 
   struct Subject {
@@ -50,12 +40,10 @@ void TransformarMaterias(ImportContext& context) {
     std::string code;  // the issued code, shortened to 4 characters
   };
   std::vector<Subject> subjects;
-  for (const pugi::xml_node record : SectionRecords(context.document, sections::kMaterias)) {
-    const NodeList fields = RecordFields(record);
-    if (!PassesRecordTest(fields)) continue;
-    const std::string name = FieldText(fields, 2);
+  // A name NombresVistos already holds adds nothing: the distinct names are the records that
+  // remain, and the assignments step finds their rows again by the same list.
+  for (const std::string& name : DistinctSubjectNames(context.document)) {
     const std::string base = Left(name, 4);
-    if (!seen.insert(CaseKey(name)).second) continue;
     context.nombres_vistos.push_back(UpperAsciiOnly(name));
 
     const std::string r = codigos_usados.Issue(base, 3);
@@ -85,8 +73,7 @@ void TransformarMaterias(ImportContext& context) {
 }
 
 void TransformarActividades(ImportContext& context) {
-  dbase::Table table = StagedTable(context, "ASIGNOMT.DBF");
-  table.Open(dbase::OpenMode::kShared);
+  dbase::Table table = OpenStagedTable(context, "ASIGNOMT.DBF");
 
   // Activity codes must differ from the subjects' codes too, so that a lesson's code names one row.
   StoredCodes stored_codes;

@@ -1,11 +1,21 @@
 #include "import/step_support.h"
 
 #include <stdexcept>
+#include <unordered_set>
 
 #include "text/text_encoding.h"
 #include "import/unique_abbreviation.h"
 
 namespace tha {
+
+void CreateFreshTable(const ImportContext& context, std::string_view name,
+                      const std::vector<dbase::FieldSpec>& fields,
+                      const std::vector<dbase::IndexSpec>& indexes) {
+  const std::string base(name);
+  dbase::DeleteIfExists(context.tables_directory / (base + ".DBF"));
+  dbase::DeleteIfExists(context.tables_directory / (base + ".MDX"));
+  CreateStagedTable(context, name, fields, indexes);
+}
 
 void CreateStagedTable(const ImportContext& context, std::string_view name,
                        const std::vector<dbase::FieldSpec>& fields,
@@ -14,16 +24,30 @@ void CreateStagedTable(const ImportContext& context, std::string_view name,
                      files::Flush::kLater);
 }
 
-dbase::Table StagedTable(const ImportContext& context, std::string file_name,
-                         std::string component) {
-  return dbase::Table(context.tables_directory, std::move(file_name), std::move(component),
-                      files::Flush::kLater);
+dbase::Table OpenStagedTable(const ImportContext& context, std::string_view file_name) {
+  dbase::Table table(context.tables_directory, std::string(file_name), {}, files::Flush::kLater);
+  table.Open(dbase::OpenMode::kShared);
+  return table;
 }
 
-std::string AsStoredIn(std::string_view text, std::size_t width) {
-  text = text.substr(0, width);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return std::string(text);
+dbase::Table OpenStagedTable(const ImportContext& context, const tables::Component& component,
+                             dbase::OpenMode mode) {
+  dbase::Table table(context.tables_directory, std::string(component.file),
+                     std::string(component.name), files::Flush::kLater);
+  table.Open(mode);
+  return table;
+}
+
+std::vector<std::string> DistinctSubjectNames(const ExchangeDocument& document) {
+  std::vector<std::string> names;
+  // The names' keys in place of a search of the list: a key is there exactly when an earlier
+  // name equals this one without regard to letter case.
+  std::unordered_set<std::string> seen;
+  for (const NodeList& fields : PassingRecords(document, sections::kMaterias)) {
+    std::string name = FieldText(fields, 2);
+    if (seen.insert(CaseKey(name)).second) names.push_back(std::move(name));
+  }
+  return names;
 }
 
 std::size_t FieldWidth(const std::vector<dbase::FieldSpec>& fields, std::string_view name) {

@@ -1,5 +1,6 @@
-// Small pieces the import steps share: the record test, cutting texts as a field stores them, and
-// the report's warnings.
+// Small pieces the import steps share: their tables in the staging folder, the records that pass
+// the record test, the subject names, cutting texts as a field stores them, and the report's
+// warnings.
 #pragma once
 
 #include <cstddef>
@@ -10,28 +11,80 @@
 
 #include "dbase/dbase.h"
 #include "exchange/exchange_document.h"
+#include "run/table_components.h"
 #include "import/import_steps.h"
+#include "import/unique_abbreviation.h"
 
 namespace tha {
 
 // The steps' tables lie in the run's staging folder. What the steps write there reaches the disk
 // when the run moves the whole set into place (ReplaceTableSet), not table by table.
+
+// A table made fresh: its old NAME.DBF and NAME.MDX deleted where they exist, then created empty.
+void CreateFreshTable(const ImportContext& context, std::string_view name,
+                      const std::vector<dbase::FieldSpec>& fields,
+                      const std::vector<dbase::IndexSpec>& indexes = {});
+// Created without deleting first; creating replaces a table of that name all the same.
 void CreateStagedTable(const ImportContext& context, std::string_view name,
                        const std::vector<dbase::FieldSpec>& fields,
                        const std::vector<dbase::IndexSpec>& indexes = {});
-dbase::Table StagedTable(const ImportContext& context, std::string file_name,
-                         std::string component = {});
+
+// A table of the staging folder, open: a step's own table object, shared, by its file name; or
+// one of the main window's components, whose errors carry its name.
+dbase::Table OpenStagedTable(const ImportContext& context, std::string_view file_name);
+dbase::Table OpenStagedTable(const ImportContext& context, const tables::Component& component,
+                             dbase::OpenMode mode);
 
 // A record is read when it has two or more `dato` children.
 inline bool PassesRecordTest(const NodeList& fields) { return fields.size() >= 2; }
+
+// The records of a section that pass the record test, walked in document order: each gives its
+// `dato` list.
+class PassingRecords {
+ public:
+  PassingRecords(const ExchangeDocument& document, std::string_view section)
+      : records_(SectionRecords(document, section)) {}
+
+  class Iterator {
+   public:
+    Iterator(const NodeList& records, std::size_t at) : records_(&records), at_(at) { Settle(); }
+    const NodeList& operator*() const { return fields_; }
+    Iterator& operator++() {
+      ++at_;
+      Settle();
+      return *this;
+    }
+    bool operator==(const Iterator& other) const { return at_ == other.at_; }
+
+   private:
+    // On to the first record from here that passes the test.
+    void Settle() {
+      for (; at_ < records_->size(); ++at_) {
+        fields_ = RecordFields((*records_)[at_]);
+        if (PassesRecordTest(fields_)) return;
+      }
+    }
+    const NodeList* records_;
+    std::size_t at_;
+    NodeList fields_;
+  };
+
+  Iterator begin() const { return Iterator(records_, 0); }
+  Iterator end() const { return Iterator(records_, records_.size()); }
+
+ private:
+  NodeList records_;
+};
+
+// The subject names of MATERIAS in document order, each once: a name equal to an earlier one
+// without regard to letter case (Á and á too) adds nothing. The subjects step gives the k-th of
+// them the k-th subject row of ASIGNOMT, which is how the assignments step finds that row again.
+std::vector<std::string> DistinctSubjectNames(const ExchangeDocument& document);
 
 // The first `count` characters of a text, all of it when shorter.
 inline std::string Left(std::string_view text, std::size_t count) {
   return std::string(text.substr(0, count));
 }
-
-// A text as a field of `width` characters reads it back: cut, without trailing blanks.
-std::string AsStoredIn(std::string_view text, std::size_t width);
 
 // The width of a text field of a table's field list.
 std::size_t FieldWidth(const std::vector<dbase::FieldSpec>& fields, std::string_view name);

@@ -39,30 +39,26 @@ std::string IssuedCodes::Issue(std::string_view base, std::size_t prefix_length)
   return result;
 }
 
-namespace {
-
-// What a field holds once it has stored `text`: at most its width, and the trailing blanks gone,
-// since the table reads them back as nothing.
-std::string_view AsStored(std::string_view text) {
-  text = text.substr(0, StoredCodes::kWidth);
+std::string_view AsStoredIn(std::string_view text, std::size_t width) {
+  text = text.substr(0, width);
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   return text;
 }
 
-}  // namespace
-
 bool StoredCodes::Taken(std::string_view stored_code) const {
-  return taken_.count(CaseKey(AsStored(stored_code))) != 0;
+  return taken_.count(CaseKey(AsStoredIn(stored_code, kWidth))) != 0;
 }
 
-void StoredCodes::Plan(std::string_view code) { planned_.insert(CaseKey(AsStored(code))); }
+void StoredCodes::Plan(std::string_view code) {
+  planned_.insert(CaseKey(AsStoredIn(code, kWidth)));
+}
 
 void StoredCodes::Reserve(std::string_view stored_code) {
-  taken_.insert(CaseKey(AsStored(stored_code)));
+  taken_.insert(CaseKey(AsStoredIn(stored_code, kWidth)));
 }
 
 std::string StoredCodes::Claim(std::string_view code) {
-  const std::string stored(AsStored(code));
+  const std::string stored(AsStoredIn(code, kWidth));
   if (!Taken(stored)) {
     Reserve(stored);
     return stored;

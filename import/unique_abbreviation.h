@@ -33,6 +33,9 @@ class IssuedCodes {
   std::unordered_map<std::string, unsigned long long> next_suffix_;
 };
 
+// A text as a field of `width` characters reads it back: cut, without trailing blanks.
+std::string_view AsStoredIn(std::string_view text, std::size_t width);
+
 // The key under which texts that are equal without regard to letter case (Windows-1252 letters:
 // Á and á, Ñ and ñ) meet: equal keys exactly when EqualIgnoringCase holds.
 std::string CaseKey(std::string_view text);

@@ -1,0 +1,49 @@
+// ASIGT's rows by CASIG and CGRUP, for the export's look-up of every lesson's assignment.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tha {
+
+// ASIGT's rows by CASIG and CGRUP, each with the markup of the X_OFERTAMATRIG and X_MATERIAOMG
+// it gives. A pair keeps its first row in record order, as a walk from the first record stops
+// at. A school has many thousand assignments, looked up in no order: the slots are found by open
+// addressing on the pairs' hashes, and each row's texts lie together in one text, so that a
+// look-up reads memory in two places.
+class AssignmentIndex {
+ public:
+  // Sized for the table's rows: open addressing needs free slots.
+  explicit AssignmentIndex(std::size_t rows);
+
+  // A row, unless its pair is there already. The markup is never empty. Throws std::logic_error
+  // for more rows than the index was sized for.
+  void Add(std::string_view casig, std::string_view cgrup, std::string_view markup);
+
+  // The row's markup, or nothing. It lasts as long as the index, once every row is added.
+  std::optional<std::string_view> Find(std::string_view casig, std::string_view cgrup) const;
+
+ private:
+  struct Slot {
+    std::size_t hash = 0;
+    std::uint32_t at = 0;  // where CASIG, CGRUP and the markup follow one another in `text_`
+    std::uint32_t casig_size = 0;
+    std::uint32_t cgrup_size = 0;
+    std::uint32_t markup_size = 0;  // 0 for a free slot: a markup is never empty
+  };
+
+  static std::size_t Hash(std::string_view casig, std::string_view cgrup);
+
+  // The pair's slot, or the free slot where it would go.
+  std::size_t SlotOf(std::size_t hash, std::string_view casig, std::string_view cgrup) const;
+
+  std::vector<Slot> slots_;  // a power of two, at most three quarters taken
+  std::size_t rows_ = 0;
+  std::string text_;
+};
+
+}  // namespace tha
