@@ -9,8 +9,9 @@
 #       import  - the example school: a code that names no template is refused and the dialog
 #                 stays; then the tables, "Proceso finalizado", Transformado=1, the end.
 #       host    - the level table is missing: the window stays, drawn over the host's client
-#                 area, follows its moves and size, answers F1 with the help viewer, and ends
-#                 with the host (Transformado=0).
+#                 area, follows its moves and size, answers F1 with the help viewer (its page
+#                 stays blank without Wine's Gecko: the window is checked, not the text), and
+#                 ends with the host (Transformado=0).
 #       child   - the same as a child window of the host, as on Windows itself.
 #       ini     - Horadex.ini cannot be written: "Unable to write to" its full path, the window
 #                 stays; once it can be written, the close writes it.
@@ -150,6 +151,7 @@ near() {
 
 mkdir -p "$scratch/programa" "$scratch/htemp" "$scratch/datos"
 cp "$program" "$scratch/programa/TransHoradexAulexa.exe"
+cp "$(dirname "$program")/AULEXA.chm" "$scratch/programa/"
 cp "$examples/centro-ejemplo.xml" "$scratch/datos/"
 [ "$case_name" = host ] || [ "$case_name" = child ] || cp "$examples/NIVELEX.DBF" "$scratch/programa/"
 HORADEX_WORKDIR=$(windows_path "$scratch/htemp")
@@ -249,6 +251,8 @@ case "$case_name" in
       sleep 0.5
       colour=$(pixel $((x + 20)) $((y + 2)))
       near "$colour" F9D37D || fail "after the move the host's client area shows #$colour"
+      press "Exportar e importar datos entre Horadex y Aulexa" F1
+      wait_for 30 "the help viewer" shown "Ayuda de TransHoradexAulexa"
     fi
     # The host goes: the program ends too, leaving its outcome.
     helper close "$host_id"
