@@ -10,6 +10,7 @@
 #include "cli/console_host.h"
 #include "export/export_run.h"
 #include "run/paths.h"
+#include "storage/file_system.h"
 
 namespace tha::cli {
 
@@ -19,10 +20,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kExportUsage =
     "Uso: horadex-aulexa export ARCHIVO.xml [--workdir DIR] [--output RUTA]\n";
-
-fs::path PathFromUtf8(const std::string& utf8) {
-  return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
 
 int UsageError(const std::string& problem) {
   std::cerr << problem << "\n" << kExportUsage;
@@ -65,7 +62,9 @@ int RunExportCommand(const std::vector<std::string>& args) {
   ExportOptions options;
   if (output) options.output = PathFromUtf8(*output);
 
-  ConsoleHost host(*file, std::nullopt);
+  // The file in its preferred form, so that the output path made beside it shows one kind of
+  // separator.
+  ConsoleHost host(files::PathText(PathFromUtf8(*file)), std::nullopt);
   ExportReport report;
   switch (RunExport(context, host, &report, options)) {
     case RunOutcome::kCompleted:

@@ -36,8 +36,7 @@ int RunRecoverCommand(const std::vector<std::string>& args) {
     if (i + 1 == args.size()) return UsageError("Falta el valor de --workdir");
     workdir = args[++i];
   }
-  const fs::path directory = workdir ? fs::path(std::u8string(workdir->begin(), workdir->end()))
-                                     : DefaultWorkingDirectory();
+  const fs::path directory = workdir ? PathFromUtf8(*workdir) : DefaultWorkingDirectory();
   std::error_code ignored;
   if (!fs::is_directory(directory, ignored)) {
     std::cerr << "No existe el directorio de trabajo: " << files::PathText(directory) << "\n";

@@ -11,4 +11,5 @@ $SUDO apt-get install -y --no-install-recommends \
   libpugixml-dev libgtest-dev libgmock-dev \
   python3 python3-dbfread python3-dbf \
   qt6-base-dev qt6-translations-l10n libxcb1-dev pkg-config fonts-liberation \
-  xvfb xauth xdotool x11-utils desktop-file-utils
+  xvfb xauth xdotool x11-utils desktop-file-utils \
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 wine googletest dpkg-dev
