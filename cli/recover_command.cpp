@@ -36,8 +36,7 @@ int RunRecoverCommand(const std::vector<std::string>& args) {
   const std::optional<OrderArguments> parsed = ParseOrderArguments(kRecoverSyntax, args, &exit_code);
   if (!parsed) return exit_code;
   const std::optional<std::string> workdir = parsed->Value("--workdir");
-  const fs::path directory = workdir ? fs::path(std::u8string(workdir->begin(), workdir->end()))
-                                     : DefaultWorkingDirectory();
+  const fs::path directory = workdir ? PathFromUtf8(*workdir) : DefaultWorkingDirectory();
   std::error_code ignored;
   if (!fs::is_directory(directory, ignored)) {
     std::cerr << "No existe el directorio de trabajo: " << files::PathText(directory) << "\n";

@@ -19,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 ProcessResult RunProgram(const std::vector<std::string>& args) {
-  std::string line = Quote((BinaryDir() / "horadex-aulexa").string());
+  std::string line = Quote(Utf8(ProgramPath("horadex-aulexa")));
   for (const std::string& arg : args) line += " " + Quote(arg);
   return RunCommand(line);
 }

@@ -8,13 +8,26 @@
 #include <sstream>
 #include <stdexcept>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <sys/wait.h>
 #endif
 
 namespace tha::test {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The working directory's lock file: no table, and on Windows nobody may read it while an
+// instance holds it.
+constexpr const char* kLockFileName = ".horadex-aulexa.lock";
+
+}  // namespace
 
 ScratchDir::ScratchDir() {
   std::random_device device;
@@ -51,7 +64,9 @@ void WriteFile(const fs::path& file, const std::string& bytes) {
 std::vector<std::pair<std::string, std::string>> Snapshot(const fs::path& directory) {
   std::vector<std::pair<std::string, std::string>> files;
   for (const auto& entry : fs::directory_iterator(directory)) {
-    if (entry.is_regular_file()) {
+    if (entry.path().filename() == kLockFileName) {
+      files.emplace_back(kLockFileName, "");
+    } else if (entry.is_regular_file()) {
       files.emplace_back(entry.path().filename().string(), ReadFile(entry.path()));
     } else {
       files.emplace_back(entry.path().filename().string() + "/", "");
@@ -60,6 +75,76 @@ std::vector<std::pair<std::string, std::string>> Snapshot(const fs::path& direct
   std::sort(files.begin(), files.end());
   return files;
 }
+
+#ifdef _WIN32
+
+namespace {
+
+std::wstring Wide(const std::string& utf8) {
+  if (utf8.empty()) return {};
+  const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
+                                         nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
+  return wide;
+}
+
+}  // namespace
+
+// Quoted as the C runtime splits a command line: backslashes are literal except before a quote.
+std::string Quote(const std::string& argument) {
+  if (argument.find_first_of("%\"") != std::string::npos) {
+    throw std::invalid_argument("cmd.exe cannot pass on this argument unchanged: " + argument);
+  }
+  std::string quoted = "\"" + argument;
+  const std::size_t trailing = quoted.size() - quoted.find_last_not_of('\\') - 1;
+  quoted.append(trailing, '\\');
+  return quoted + "\"";
+}
+
+std::string WithVariable(const std::string& name, const std::string& value) {
+  if (value.find_first_of("%\"") != std::string::npos) {
+    throw std::invalid_argument("cmd.exe cannot set this value unchanged: " + value);
+  }
+  return "set \"" + name + "=" + value + "\" && ";
+}
+
+std::string InDirectory(const fs::path& directory) {
+  return "cd /d " + Quote(Utf8(directory)) + " && ";
+}
+
+ProcessResult RunCommand(const std::string& command_line) {
+  ScratchDir scratch;
+  const fs::path out = scratch / "out";
+  const fs::path err = scratch / "err";
+  const std::string full = command_line + " >" + Quote(Utf8(out)) + " 2>" + Quote(Utf8(err)) +
+                           " <NUL";
+  // /s: cmd.exe takes everything between the outer quotes as it is.
+  std::wstring line = L"cmd.exe /d /s /c \"" + Wide(full) + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process)) {
+    throw std::runtime_error("cannot start cmd.exe for: " + command_line);
+  }
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  ProcessResult result;
+  result.exit_code = static_cast<int>(code);
+  result.out = fs::exists(out) ? ReadFile(out) : "";
+  result.err = fs::exists(err) ? ReadFile(err) : "";
+  return result;
+}
+
+ProcessResult RunPython(const std::string&, const std::vector<std::string>&) {
+  throw std::logic_error("no Python for a Windows test program: mark the test THA_NEEDS_PYTHON()");
+}
+
+#else
 
 std::string Quote(const std::string& argument) {
   std::string quoted = "'";
@@ -70,6 +155,12 @@ std::string Quote(const std::string& argument) {
   return quoted + "'";
 }
 
+std::string WithVariable(const std::string& name, const std::string& value) {
+  return name + "=" + Quote(value) + " ";
+}
+
+std::string InDirectory(const fs::path& directory) { return "cd " + Quote(Utf8(directory)) + " && "; }
+
 ProcessResult RunCommand(const std::string& command_line) {
   ScratchDir scratch;
   const fs::path out = scratch / "out";
@@ -77,12 +168,8 @@ ProcessResult RunCommand(const std::string& command_line) {
   const std::string full = command_line + " >" + Quote(out.string()) + " 2>" + Quote(err.string()) +
                            " </dev/null";
   ProcessResult result;
-  int status = std::system(full.c_str());
-#ifndef _WIN32
+  const int status = std::system(full.c_str());
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#else
-  result.exit_code = status;
-#endif
   result.out = fs::exists(out) ? ReadFile(out) : "";
   result.err = fs::exists(err) ? ReadFile(err) : "";
   return result;
@@ -97,13 +184,22 @@ ProcessResult RunPython(const std::string& script, const std::vector<std::string
   return RunCommand(command);
 }
 
+#endif
+
+std::string Utf8(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+fs::path ProgramPath(const std::string& name) { return BinaryDir() / (name + THA_EXECUTABLE_SUFFIX); }
+
 fs::path SourceDir() { return THA_SOURCE_DIR; }
 fs::path BinaryDir() { return THA_BINARY_DIR; }
 
 Files Tables(const std::filesystem::path& directory) {
   Files files;
   for (auto [name, bytes] : Snapshot(directory)) {
-    if (name == ".horadex-aulexa.lock") continue;
+    if (name == kLockFileName) continue;
     if (name.ends_with(".DBF") && bytes.size() > 3) bytes.replace(1, 3, 3, '\0');
     files.emplace_back(name, bytes);
   }
