@@ -32,9 +32,11 @@ if [ "$arch" = x86_64 ]; then
       while read -r dll; do
         case ${dll,,} in
           kernel32.dll | msvcrt.dll | user32.dll | shell32.dll | advapi32.dll | ws2_32.dll) ;;
+          gdi32.dll | comctl32.dll | comdlg32.dll | msimg32.dll) ;;  # the desktop program's windows
           *) echo "$program needs $dll" >&2; exit 1 ;;
         esac
       done
   done
   echo "Windows: $dist/TransHoradexAulexa-windows-x64.zip"
+  bash tools/windows-installer.sh "$build"
 fi
