@@ -8,7 +8,10 @@
 #include <vector>
 
 #ifdef _WIN32
-#include <io.h>
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -23,7 +26,9 @@ namespace {
 // Whether a person can answer on standard input.
 bool IsInteractiveTerminal() {
 #ifdef _WIN32
-  return _isatty(_fileno(stdin)) != 0;
+  // _isatty is also true for the NUL device; only a console has a console mode.
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
 #else
   return isatty(fileno(stdin)) != 0;
 #endif

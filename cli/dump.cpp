@@ -8,6 +8,7 @@
 #include "cli/commands.h"
 #include "cli/options.h"
 #include "dbase/dbase.h"
+#include "run/paths.h"
 #include "text/text_encoding.h"
 
 namespace tha::cli {
@@ -141,10 +142,6 @@ void WriteJson(dbase::Table& table, std::ostream& out) {
     out << ']';
   }
   out << (first_row ? "]\n}\n" : "\n  ]\n}\n");
-}
-
-fs::path PathFromUtf8(const std::string& utf8) {
-  return fs::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
 }  // namespace

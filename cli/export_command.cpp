@@ -11,6 +11,7 @@
 #include "cli/options.h"
 #include "export/export_run.h"
 #include "run/paths.h"
+#include "storage/file_system.h"
 
 namespace tha::cli {
 
@@ -26,10 +27,6 @@ const OrderSyntax kExportSyntax{
     "  --output RUTA   dónde escribir el XML nuevo\n",
     {"--workdir", "--output"},
     "Falta el archivo XML"};
-
-fs::path PathFromUtf8(const std::string& utf8) {
-  return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
 
 }  // namespace
 
@@ -56,7 +53,7 @@ int RunExportCommand(const std::vector<std::string>& args) {
   ExportOptions options;
   if (output) options.output = PathFromUtf8(*output);
 
-  ConsoleHost host(file, std::nullopt);
+  ConsoleHost host(files::PathText(PathFromUtf8(file)), std::nullopt);
   ExportReport report;
   switch (RunExport(context, host, &report, options)) {
     case RunOutcome::kCompleted:

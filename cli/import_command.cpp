@@ -29,10 +29,6 @@ const OrderSyntax kImportSyntax{
     {"--workdir", "--nivelex", "--template"},
     "Falta el archivo XML"};
 
-fs::path PathFromUtf8(const std::string& utf8) {
-  return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
 std::string PathToUtf8(const fs::path& path) {
   const std::u8string text = path.u8string();
   return std::string(text.begin(), text.end());
@@ -66,7 +62,8 @@ int RunImportCommand(const std::vector<std::string>& args) {
   std::optional<std::string> template_cp1252;
   if (template_code) template_cp1252 = Utf8ToCp1252(*template_code);
 
-  ConsoleHost host(file, template_cp1252);
+  // The file in its preferred form, so that the paths made beside it show one kind of separator.
+  ConsoleHost host(PathToUtf8(PathFromUtf8(file)), template_cp1252);
   ImportReport report;
   switch (RunImport(context, host, &report, options)) {
     case RunOutcome::kCompleted:

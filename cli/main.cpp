@@ -5,7 +5,13 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include "cli/commands.h"
+#include "run/paths.h"
 
 namespace {
 
@@ -35,7 +41,12 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+#ifdef _WIN32
+  // The bytes go out as written, as on Linux: text mode would turn every "\n" into "\r\n".
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+#endif
+  const std::vector<std::string> args = tha::CommandLineArguments(argc, argv);
   if (args.empty()) {
     std::cerr << kUsage;
     return tha::cli::kExitUsage;

@@ -32,7 +32,7 @@ int RunRecoverCommand(const std::vector<std::string>& args) {
   const std::optional<OrderArguments> parsed = ParseOrderArguments(kRecoverSyntax, args, &exit_code);
   if (!parsed) return exit_code;
   const std::optional<std::string> given = parsed->Value("--workdir");
-  const fs::path directory = given ? fs::path(std::u8string(given->begin(), given->end()))
+  const fs::path directory = given ? PathFromUtf8(*given)
                                    : DefaultWorkingDirectory();
   const workdir::Hold hold(directory);
   switch (hold.Recovered()) {

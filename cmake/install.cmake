@@ -25,6 +25,10 @@ install(CODE "
   else()
     file(INSTALL \"${PROJECT_SOURCE_DIR}/examples/NIVELEX.DBF\" DESTINATION \"\${level_dir}\")
   endif()")
+# The Windows program's help file.
+if(TARGET tha_win32_help)
+  install(FILES ${CMAKE_BINARY_DIR}/AULEXA.chm DESTINATION ${THA_PROGRAM_DIR})
+endif()
 if(TARGET TransHoradexAulexa)
   file(GLOB THA_INSTALLED_HELP ${PROJECT_SOURCE_DIR}/app/help/*)
   install(FILES ${THA_INSTALLED_HELP} DESTINATION ${THA_PROGRAM_DIR}/help)

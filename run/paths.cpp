@@ -3,12 +3,15 @@
 #include <cstdlib>
 #include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #ifdef _WIN32
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
 #include <windows.h>
+#include <shellapi.h>
 #endif
 
 namespace tha {
@@ -26,7 +29,7 @@ fs::path EnvironmentPath(const char* name) {
   std::wstring value(length, L'\0');
   const DWORD written = GetEnvironmentVariableW(wide_name.c_str(), value.data(), length);
   value.resize(written);
-  return fs::path(value);
+  return fs::path(value).make_preferred();
 #else
   const char* value = std::getenv(name);
   if (value == nullptr || *value == '\0') return {};
@@ -69,6 +72,33 @@ fs::path ExecutableDirectory() {
   if (error) return fs::current_path();
   return executable.parent_path();
 #endif
+}
+
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+#ifdef _WIN32
+  int count = 0;
+  if (LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count)) {
+    std::vector<std::string> arguments;
+    for (int i = 1; i < count; ++i) {
+      const int length = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+      std::string utf8(static_cast<std::size_t>(length > 0 ? length : 1), '\0');
+      WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, utf8.data(), length, nullptr, nullptr);
+      utf8.pop_back();  // the terminating null the conversion wrote
+      arguments.push_back(std::move(utf8));
+    }
+    LocalFree(wide);
+    return arguments;
+  }
+#endif
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+fs::path PathFromUtf8(std::string_view utf8) {
+  fs::path path(std::u8string(utf8.begin(), utf8.end()));
+#ifdef _WIN32
+  path.make_preferred();
+#endif
+  return path;
 }
 
 }  // namespace tha

@@ -18,6 +18,9 @@ test_packages=(
   libgtest-dev libgmock-dev
   python3 python3-dbfread python3-dbf
   xvfb xauth xdotool x11-utils desktop-file-utils git
+  # The Windows build, its tests under Wine, its help file, icon and installer.
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 wine googletest dpkg-dev
+  fp-utils librsvg2-bin icoutils nsis imagemagick
 )
 case "$profile" in
   main) packages=("${main_packages[@]}") ;;

@@ -44,7 +44,7 @@ std::vector<Case> ReadCases() {
   return cases;
 }
 
-std::string Program() { return (BinaryDir() / "horadex-aulexa").string(); }
+std::string Program() { return Utf8(ProgramPath("horadex-aulexa")); }
 
 ProcessResult RunProgram(const std::vector<std::string>& args) {
   std::string line = Quote(Program());

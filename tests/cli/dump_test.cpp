@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 using dbase::FieldKind;
 
 ProcessResult Dump(const std::vector<std::string>& args) {
-  std::string line = Quote((BinaryDir() / "horadex-aulexa").string()) + " dump";
+  std::string line = Quote(Utf8(ProgramPath("horadex-aulexa"))) + " dump";
   for (const std::string& arg : args) line += " " + Quote(arg);
   return RunCommand(line);
 }
@@ -78,6 +78,7 @@ TEST(DumpCommand, PrintsJsonWithFieldsAndRows) {
             "    [\"a\\nb\\\\c\", 3, null, false]\n"
             "  ]\n"
             "}\n");
+#ifndef _WIN32  // Python cannot be run from a Windows test program (see THA_NEEDS_PYTHON)
   // Python's own JSON reader agrees.
   const ProcessResult parsed = RunPython(
       "import json, sys\n"
@@ -89,9 +90,11 @@ TEST(DumpCommand, PrintsJsonWithFieldsAndRows) {
         return out.string();
       }()});
   EXPECT_EQ(parsed.out, "4 True [None, None, None, False]\n") << parsed.err;
+#endif
 }
 
 TEST(DumpCommand, PrintsDatesAndTimestamps) {
+  THA_NEEDS_PYTHON();
   ScratchDir dir;
   const ProcessResult made = RunPython(R"(
 import sys, datetime, dbf

@@ -12,7 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Program() { return Quote((BinaryDir() / "horadex-aulexa").string()); }
+std::string Program() { return Quote(Utf8(ProgramPath("horadex-aulexa"))); }
 
 ProcessResult Export(const std::string& arguments, const std::string& environment = "") {
   return RunCommand(environment + Program() + " export " + arguments);
@@ -44,7 +44,7 @@ TEST(ExportCommand, TakesTheWorkingDirectoryFromTheEnvironmentAndTheOutputFromTh
   const fs::path output = world.files / "salida.xml";
   const ProcessResult result =
       Export(Quote(world.input.string()) + " --output " + Quote(output.string()),
-             "HORADEX_WORKDIR=" + Quote(world.work.path().string()) + " ");
+             WithVariable("HORADEX_WORKDIR", world.work.path().string()));
   EXPECT_EQ(result.exit_code, 0) << result.err;
   EXPECT_TRUE(fs::exists(output));
   EXPECT_FALSE(fs::exists(world.Output()));
@@ -92,6 +92,17 @@ TEST(ExportCommand, BadUsageExitsWithTwo) {
     EXPECT_NE(result.err.find("Uso: horadex-aulexa export"), std::string::npos) << result.err;
   }
   EXPECT_FALSE(fs::exists(world.Output()));
+}
+
+// The output beside an input named with both kinds of separator is reported with the system's one.
+TEST(ExportCommand, TheReportNamesTheOutputWithOneKindOfSeparator) {
+  ExportWorld world;
+  const ProcessResult result =
+      Export(Quote(Utf8(world.files.path()) + "/centro.xml") + " --workdir " +
+             Quote(world.work.path().string()));
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_TRUE(result.out.starts_with("Archivo escrito: " + Utf8(world.Output()) + "\n"))
+      << result.out;
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ struct CommandWorld {
     return file.string();
   }
   ProcessResult Import(const std::vector<std::string>& args, const std::string& environment = "") {
-    std::string line = environment + Quote((BinaryDir() / "horadex-aulexa").string()) + " import";
+    std::string line = environment + Quote(Utf8(ProgramPath("horadex-aulexa"))) + " import";
     for (const std::string& arg : args) line += " " + Quote(arg);
     return RunCommand(line);
   }
@@ -115,7 +115,7 @@ TEST(ImportCommandTest, TheWorkingDirectoryComesFromTheEnvironment) {
   CommandWorld world;
   const ProcessResult result =
       world.Import({world.Exchange({kMorning}), "--nivelex", world.nivelex.string()},
-                   "HORADEX_WORKDIR=" + Quote(world.work.path().string()) + " ");
+                   WithVariable("HORADEX_WORKDIR", world.work.path().string()));
   EXPECT_EQ(result.exit_code, 0) << result.err;
   EXPECT_TRUE(fs::exists(world.work / "ASIGNOMT.DBF"));
 }
@@ -125,7 +125,7 @@ TEST(ImportCommandTest, ALevelTableNamedWithoutAFolderIsReadFromTheCurrentDirect
   const std::string xml = world.Exchange({kMorning});
   const ProcessResult result =
       world.Import({xml, "--workdir", world.work.path().string(), "--nivelex", "NIVELEX.DBF"},
-                   "cd " + Quote(world.files.path().string()) + " && ");
+                   InDirectory(world.files.path()));
   EXPECT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(ReadColumn(world.work.path(), "CURSOST", "NIVEL"), std::vector<std::string>{"ESO"});
 }
@@ -159,6 +159,43 @@ TEST(ImportCommandTest, SeveralTemplatesNeedAChoice) {
       << chosen.out;
   EXPECT_EQ(ReadColumn(world.work.path(), "PERIODOS", "CJORNADA"), std::vector<std::string>{"J2"});
   EXPECT_EQ(ReadColumn(world.work.path(), "DIASHORAST", "HORADESDE").front(), "15:00");
+}
+
+// Accented letters and a letter that Windows-1252 lacks, in every path: Windows hands the program
+// its arguments in UTF-16, and they must not pass through the ANSI code page.
+TEST(ImportCommandTest, PathsWithLettersBeyondAsciiAreTakenAsGiven) {
+  CommandWorld world;
+  const fs::path folder = world.files / fs::path(u8"Año Łódź");
+  const fs::path work = folder / fs::path(u8"Horário");
+  fs::create_directories(work);
+  const fs::path xml = folder / fs::path(u8"centro ñ.xml");
+  const fs::path nivelex = folder / fs::path(u8"niveles Ł.dbf");
+  fs::copy_file(world.Exchange({kMorning}), xml);
+  fs::copy_file(world.nivelex, nivelex);
+
+  const ProcessResult result =
+      world.Import({Utf8(xml), "--workdir", Utf8(work), "--nivelex", Utf8(nivelex)});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(ReadColumn(work, "CURSOST", "NIVEL"), std::vector<std::string>{"ESO"});
+
+  // A message gives such a path back in UTF-8.
+  const fs::path missing = folder / fs::path(u8"Señal");
+  const ProcessResult refused =
+      world.Import({Utf8(xml), "--workdir", Utf8(missing), "--nivelex", Utf8(nivelex)});
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_EQ(refused.err, "No existe el directorio de trabajo: " + Utf8(missing) + "\n");
+}
+
+// A path given with both kinds of separator comes back in messages with the system's one: on
+// Windows a forward slash becomes a backslash.
+TEST(ImportCommandTest, MessagesNameAPathWithOneKindOfSeparator) {
+  CommandWorld world;
+  const ProcessResult result = world.Import({world.Exchange({kMorning}), "--workdir",
+                                             Utf8(world.work.path()) + "/HTEMP/Datos",
+                                             "--nivelex", world.nivelex.string()});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.err,
+            "No existe el directorio de trabajo: " + Utf8(world.work / "HTEMP" / "Datos") + "\n");
 }
 
 }  // namespace

@@ -49,6 +49,7 @@ struct WorkingTable {
 };
 
 TEST(DbaseInterop, DbfreadReadsEveryWorkingTableAsWritten) {
+  THA_NEEDS_PYTHON();
   ScratchDir dir;
   const std::vector<WorkingTable> working{
       {"ASIGNOMT", tables::Asignomt()}, {"PROFT", tables::Proft()},
@@ -132,6 +133,7 @@ TEST(DbaseInterop, DbfreadReadsEveryWorkingTableAsWritten) {
 // NIVELEX is a dBase 7 table, which dbfread does not read: a reader written here from the
 // level-7 layout (68-byte header, 48-byte descriptors) checks it instead.
 TEST(DbaseInterop, Level7TableMatchesTheLayout) {
+  THA_NEEDS_PYTHON();
   ScratchDir dir;
   CreateTable(dir.path(), "NIVELEX",
               {{"X_OFERTAMATRIG", FieldKind::kInteger, 11, 0},
@@ -181,6 +183,7 @@ print(data[offset:] == b'\x1a')
 }
 
 TEST(DbaseInterop, ReadsDbaseIIIWrittenByPythonDbf) {
+  THA_NEEDS_PYTHON();
   ScratchDir dir;
   // The same rows in Windows ANSI and in the DOS code page 850.
   for (const std::string code_page : {"cp1252", "cp850"}) {
@@ -220,6 +223,7 @@ table.close()
 }
 
 TEST(DbaseInterop, ReadsVisualFoxProWrittenByPythonDbf) {
+  THA_NEEDS_PYTHON();
   ScratchDir dir;
   const test::ProcessResult made = RunPython(R"(
 import sys, datetime, decimal, dbf
@@ -318,6 +322,7 @@ open(sys.argv[1], 'wb').write(out)
 )";
 
 TEST(DbaseInterop, ReadsAHandBuiltDbase7Table) {
+  THA_NEEDS_PYTHON();
   ScratchDir dir;
   const test::ProcessResult made = RunPython(kDbase7Builder, {(dir / "NIVELEX.DBF").string()});
   ASSERT_EQ(made.exit_code, 0) << made.err;

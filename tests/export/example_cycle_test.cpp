@@ -226,6 +226,7 @@ void CheckCycle(const std::function<void(const fs::path& work)>& solve) {
 }
 
 TEST(ExampleCycle, ASolutionWrittenByPythonDbfComesBackWhole) {
+  THA_NEEDS_PYTHON();
   CheckCycle([](const fs::path& work) {
     const ProcessResult solved = RunPython(kSolveScript, {work.string()});
     ASSERT_EQ(solved.exit_code, 0) << solved.err;
@@ -235,7 +236,7 @@ TEST(ExampleCycle, ASolutionWrittenByPythonDbfComesBackWhole) {
 TEST(ExampleCycle, TheStandInSolversSolutionComesBackWhole) {
   CheckCycle([](const fs::path& work) {
     const ProcessResult solved =
-        RunCommand(Quote((BinaryDir() / "soluc-ejemplo").string()) + " " + Quote(work.string()));
+        RunCommand(Quote(Utf8(ProgramPath("soluc-ejemplo"))) + " " + Quote(work.string()));
     ASSERT_EQ(solved.exit_code, 0) << solved.err;
   });
 }

@@ -1,10 +1,11 @@
 // What the export tests share: the working tables of a small school written through the table
-// layer, a solved timetable SOLUC written by python3-dbf as the timetable product would, and an
-// exchange file to export from.
+// layer, a solved timetable SOLUC written by python3-dbf as the timetable product would (through
+// the table layer on Windows), and an exchange file to export from.
 #pragma once
 
 #include <filesystem>
 #include <regex>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -123,6 +124,82 @@ inline const char* kSolucRows = R"([
 inline const char* kNumericDayAndSlot = "DIA N(1,0); HORA N(2,0)";
 inline const char* kTextDayAndSlot = "DIA C(1); HORA C(2)";
 
+#ifdef _WIN32
+
+// A value of a row in kSolucRows' JSON: text, a whole number or null.
+struct SolucValue {
+  enum class Kind { kNull, kText, kNumber } kind = Kind::kNull;
+  std::string text;  // UTF-8
+  double number = 0;
+};
+
+// The rows of kSolucRows' JSON: arrays of strings without escapes, whole numbers and null.
+inline std::vector<std::vector<SolucValue>> ParseSolucRows(const std::string& json) {
+  std::vector<std::vector<SolucValue>> rows;
+  int depth = 0;
+  for (std::size_t i = 0; i < json.size();) {
+    const char c = json[i];
+    if (c == '[') {
+      if (++depth == 2) rows.emplace_back();
+      ++i;
+    } else if (c == ']') {
+      --depth;
+      ++i;
+    } else if (c == ',' || c == ' ' || c == '\n') {
+      ++i;
+    } else if (depth != 2) {
+      throw std::invalid_argument("SOLUC rows: a value outside a row");
+    } else if (c == '"') {
+      const std::size_t end = json.find('"', i + 1);
+      rows.back().push_back({SolucValue::Kind::kText, json.substr(i + 1, end - i - 1), 0});
+      i = end + 1;
+    } else if (json.compare(i, 4, "null") == 0) {
+      rows.back().push_back({});
+      i += 4;
+    } else {
+      std::size_t used = 0;
+      const int number = std::stoi(json.substr(i), &used);
+      rows.back().push_back({SolucValue::Kind::kNumber, std::to_string(number), double(number)});
+      i += used;
+    }
+  }
+  return rows;
+}
+
+// Writes SOLUC.DBF, a dBase III table, through the table layer: a Windows test program cannot run
+// python3-dbf (see THA_NEEDS_PYTHON). The same fields and rows as the Linux build's.
+inline void WriteSoluc(const std::filesystem::path& directory,
+                       const std::string& day_and_slot = kNumericDayAndSlot,
+                       const std::string& rows = kSolucRows) {
+  using dbase::FieldKind;
+  const bool text_fields = day_and_slot.find("DIA C") != std::string::npos;
+  const FieldKind day_kind = text_fields ? FieldKind::kText : FieldKind::kFloat;
+  const std::vector<dbase::FieldSpec> fields{
+      {"PROF", FieldKind::kText, 4, 0},     {"DIA", day_kind, 1, 0},
+      {"HORA", day_kind, 2, 0},             {"ASIG", FieldKind::kText, 4, 0},
+      {"CODGRUPO", FieldKind::kText, 4, 0}, {"TAREA", FieldKind::kText, 12, 0},
+      {"AULA", FieldKind::kText, 4, 0},     {"SESION", FieldKind::kFloat, 3, 0},
+      {"BLOQUE", FieldKind::kText, 2, 0}};
+  dbase::CreateTable(directory, "SOLUC", fields);
+  dbase::Table table(directory, "SOLUC.DBF");
+  table.Open(dbase::OpenMode::kExclusive);
+  for (const std::vector<SolucValue>& row : ParseSolucRows(rows)) {
+    table.Append();
+    for (std::size_t i = 0; i < row.size() && i < fields.size(); ++i) {
+      if (row[i].kind == SolucValue::Kind::kNull) continue;
+      if (fields[i].kind == FieldKind::kFloat) {
+        table.SetFloat(fields[i].name, row[i].number);
+      } else {
+        table.SetText(fields[i].name, Utf8ToCp1252(row[i].text));
+      }
+    }
+    table.Post();
+  }
+  table.Close();
+}
+
+#else
+
 // Writes SOLUC.DBF, a dBase III table, with python3-dbf. `rows` is JSON as kSolucRows.
 inline void WriteSoluc(const std::filesystem::path& directory,
                        const std::string& day_and_slot = kNumericDayAndSlot,
@@ -146,6 +223,8 @@ table.close()
       RunPython(script, {(directory / "SOLUC.DBF").string(), day_and_slot, rows});
   ASSERT_EQ(result.exit_code, 0) << result.err;
 }
+
+#endif
 
 // An exchange file as the platform exports it: declaration, a comment, a root with attributes of
 // its own, the academic year first in BLOQUE_DATOS and a section that must not survive.

@@ -24,7 +24,9 @@ class ScratchDir {
 std::string ReadFile(const std::filesystem::path& file);
 void WriteFile(const std::filesystem::path& file, const std::string& bytes);
 
-// Every file of a directory (not recursive) with its bytes, sorted by name.
+// Every file of a directory (not recursive) with its bytes, sorted by name; folders end in '/'. The
+// working directory's lock file is listed without its bytes, which are none and which Windows
+// lets nobody read while an instance holds it.
 std::vector<std::pair<std::string, std::string>> Snapshot(const std::filesystem::path& directory);
 
 // A directory's files with their bytes, as Snapshot gives them.
@@ -42,16 +44,39 @@ struct ProcessResult {
   std::string out;
   std::string err;
 };
-// Runs a command line through the shell (arguments must be quoted by the caller with Quote).
+// Runs a command line (UTF-8) through the platform's shell, sh or cmd.exe, with standard input
+// from the null device. Arguments must be quoted by the caller with Quote.
 ProcessResult RunCommand(const std::string& command_line);
+// An argument quoted for the shell's command line. On Windows, for cmd.exe and the C runtime's
+// parsing; an argument that cmd.exe cannot pass on unchanged (with '%' or '"') throws.
 std::string Quote(const std::string& argument);
+// The start of a command line that sets an environment variable for the command after it.
+std::string WithVariable(const std::string& name, const std::string& value);
+// The start of a command line that runs the command after it in `directory`.
+std::string InDirectory(const std::filesystem::path& directory);
+
+// A program of the build, by its name without the system's suffix (.exe on Windows).
+std::filesystem::path ProgramPath(const std::string& name);
+// A path as UTF-8 text, whatever the system's code page.
+std::string Utf8(const std::filesystem::path& path);
 
 // Runs the command line with `args`: the shipped build, or with a fault (THA_FAULT's value) its
 // build for the tests, horadex-aulexa-faults, which obeys it.
 ProcessResult RunProgramLine(const std::vector<std::string>& args, const std::string& fault = "");
 
 // Runs a Python snippet with the Python that has dbfread and dbf; the script gets argv[1..].
+// Linux only: see THA_NEEDS_PYTHON.
 ProcessResult RunPython(const std::string& script, const std::vector<std::string>& args = {});
+
+// Skips the test where Python's dBase readers and writers cannot be run: a Windows program under
+// Wine cannot wait for a Linux one (it returns at once with exit code 0). These cross-checks run
+// in the Linux build.
+#ifdef _WIN32
+#define THA_NEEDS_PYTHON() \
+  GTEST_SKIP() << "Cross-check with Python's dBase readers: Linux build only"
+#else
+#define THA_NEEDS_PYTHON() static_cast<void>(0)
+#endif
 
 std::filesystem::path SourceDir();  // the project's source directory
 std::filesystem::path BinaryDir();  // the build directory (the programs lie there)

@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 ProcessResult Solve(const fs::path& work) {
-  return RunCommand(Quote((BinaryDir() / "soluc-ejemplo").string()) + " " + Quote(work.string()));
+  return RunCommand(Quote(Utf8(ProgramPath("soluc-ejemplo"))) + " " + Quote(work.string()));
 }
 
 TEST(SolucEjemplo, PlacesEverySessionWithoutClashesAndTheSameEveryTime) {

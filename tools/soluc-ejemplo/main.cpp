@@ -15,7 +15,13 @@
 #include <tuple>
 #include <vector>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include "dbase/dbase.h"
+#include "run/paths.h"
 #include "samples/soluc_table.h"
 
 namespace fs = std::filesystem;
@@ -153,14 +159,20 @@ std::vector<Lesson> Solve(const fs::path& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 || std::string(argv[1]) == "--help") {
+#ifdef _WIN32
+  // UTF-8 bytes out as written, as on Linux.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+#endif
+  const std::vector<std::string> args = tha::CommandLineArguments(argc, argv);
+  if (args.size() != 1 || args[0] == "--help") {
     std::cerr << "Uso: soluc-ejemplo DIRECTORIO_DE_TRABAJO\n"
                  "Sustituto de demostración del resolvedor de Horadex: escribe SOLUC.DBF a partir\n"
                  "de las tablas que dejó la importación. Solo para ejemplos y pruebas.\n";
     return 2;
   }
   try {
-    const fs::path dir = argv[1];
+    const fs::path dir = tha::PathFromUtf8(args[0]);
     const std::vector<Lesson> lessons = Solve(dir);
     tha::example::WriteSoluc(dir, lessons);
     const auto without_day = std::count_if(lessons.begin(), lessons.end(),

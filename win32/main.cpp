@@ -1,0 +1,57 @@
+// TransHoradexAulexa: the desktop program for Windows.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <string>
+#include <vector>
+
+#include "run/paths.h"
+#include "win32/embedding.h"
+#include "win32/help.h"
+#include "win32/main_form.h"
+#include "win32/wide_text.h"
+#include "win32/win32_run_host.h"
+
+namespace {
+
+// The parameters after the program's name, as UTF-8, read from the wide command line.
+std::vector<std::string> Parameters() {
+  std::vector<std::string> parameters;
+  int count = 0;
+  if (LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count)) {
+    for (int i = 1; i < count; ++i) parameters.push_back(tha::win32::Utf8(arguments[i]));
+    LocalFree(arguments);
+  }
+  return parameters;
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+  InitCommonControlsEx(&controls);
+  const std::filesystem::path program_directory = tha::ExecutableDirectory();
+  tha::win32::SetHelpFile(program_directory, L"AULEXA.chm");
+
+  try {
+    tha::win32::TMForm form(tha::win32::Startup{
+        Parameters(),
+        tha::RunContext{tha::DefaultWorkingDirectory(), program_directory, {}},
+        tha::win32::EmbedKindForThisSystem()});
+    if (form.Abandoned()) return 1;
+    form.Show();
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+      if (form.PreTranslate(message)) continue;
+      if (form.Handle() != nullptr && IsDialogMessageW(form.Handle(), &message)) continue;
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    return 0;
+  } catch (const std::exception& error) {
+    tha::win32::ShowGeneralError(nullptr, error.what());
+    return 1;
+  }
+}
