@@ -41,14 +41,7 @@ int RunExportCommand(const std::vector<std::string>& args) {
   RunContext context;
   context.working_directory = workdir ? PathFromUtf8(*workdir) : DefaultWorkingDirectory();
   context.program_directory = ExecutableDirectory();
-  // Never created here: the timetable product owns the directory.
-  std::error_code ignored;
-  if (!fs::is_directory(context.working_directory, ignored)) {
-    const std::u8string shown = context.working_directory.u8string();
-    std::cerr << "No existe el directorio de trabajo: " << std::string(shown.begin(), shown.end())
-              << "\n";
-    return kExitError;
-  }
+  if (!RequireWorkingDirectory(context.working_directory)) return kExitError;
 
   ExportOptions options;
   if (output) options.output = PathFromUtf8(*output);

@@ -48,14 +48,7 @@ int RunImportCommand(const std::vector<std::string>& args) {
   RunContext context;
   context.working_directory = workdir ? PathFromUtf8(*workdir) : DefaultWorkingDirectory();
   context.program_directory = ExecutableDirectory();
-  // Never created here: the timetable product owns the directory, and a missing one usually
-  // means a wrong path.
-  std::error_code ignored;
-  if (!fs::is_directory(context.working_directory, ignored)) {
-    std::cerr << "No existe el directorio de trabajo: " << PathToUtf8(context.working_directory)
-              << "\n";
-    return kExitError;
-  }
+  if (!RequireWorkingDirectory(context.working_directory)) return kExitError;
 
   ImportOptions options;
   if (nivelex) options.nivelex = PathFromUtf8(*nivelex);

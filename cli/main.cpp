@@ -11,6 +11,7 @@
 #endif
 
 #include "cli/commands.h"
+#include "run/run_host.h"
 #include "run/paths.h"
 
 namespace {
@@ -66,6 +67,9 @@ int main(int argc, char** argv) {
     if (command == "import") return tha::cli::RunImportCommand(rest);
     if (command == "export") return tha::cli::RunExportCommand(rest);
     if (command == "recover") return tha::cli::RunRecoverCommand(rest);
+  } catch (const tha::MissingPrecondition& missing) {
+    std::cerr << missing.what() << "\n" << missing.Hint() << "\n";
+    return tha::cli::kExitPrecondition;
   } catch (const std::bad_alloc&) {
     std::cerr << "No hay memoria suficiente para terminar la conversión.\n";
     return tha::cli::kExitError;

@@ -13,6 +13,15 @@ std::optional<std::string> OrderArguments::Value(std::string_view option) const 
   return found->second;
 }
 
+bool RequireWorkingDirectory(const std::filesystem::path& directory) {
+  std::error_code ignored;
+  if (std::filesystem::is_directory(directory, ignored)) return true;
+  const std::u8string shown = directory.u8string();
+  std::cerr << "No existe el directorio de trabajo: " << std::string(shown.begin(), shown.end())
+            << "\nIndique el de Horadex con --workdir DIR o con la variable HORADEX_WORKDIR.\n";
+  return false;
+}
+
 int UsageError(const OrderSyntax& syntax, const std::string& problem) {
   std::cerr << problem << "\n" << syntax.usage;
   return kExitUsage;

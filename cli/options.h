@@ -3,6 +3,7 @@
 // usage error (the problem, then the order's usage line).
 #pragma once
 
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -30,6 +31,11 @@ struct OrderArguments {
 std::optional<OrderArguments> ParseOrderArguments(const OrderSyntax& syntax,
                                                   const std::vector<std::string>& args,
                                                   int* exit_code);
+
+// Whether the working directory exists; when not, says so with how to name another, on standard
+// error. The directory is never created: the timetable product owns it, and a missing one
+// usually means a wrong path.
+bool RequireWorkingDirectory(const std::filesystem::path& directory);
 
 // A usage error found after parsing (a bad option value): the problem, then the usage line.
 int UsageError(const OrderSyntax& syntax, const std::string& problem);

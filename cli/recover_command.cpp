@@ -34,6 +34,7 @@ int RunRecoverCommand(const std::vector<std::string>& args) {
   const std::optional<std::string> given = parsed->Value("--workdir");
   const fs::path directory = given ? PathFromUtf8(*given)
                                    : DefaultWorkingDirectory();
+  if (!RequireWorkingDirectory(directory)) return kExitError;
   const workdir::Hold hold(directory);
   switch (hold.Recovered()) {
     case workdir::Recovery::kNothing:

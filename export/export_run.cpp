@@ -94,6 +94,29 @@ PeriodDates ReadPeriodDates(const fs::path& directory) {
   return dates;
 }
 
+// After a new import, SOLUC's short codes may name other teachers, units or subjects than when
+// the timetable was solved: its lessons would go to the wrong people without a word.
+std::optional<std::string> StaleSolutionWarning(const fs::path& directory) {
+  const std::optional<fs::path> soluc =
+      dbase::FindFileIgnoringCase(directory, std::string(tables::kSoluc.file));
+  if (!soluc) return std::nullopt;
+  std::error_code error;
+  const fs::file_time_type solved = fs::last_write_time(*soluc, error);
+  if (error) return std::nullopt;
+  for (const std::string_view table : tables::kImportTables) {
+    const std::optional<fs::path> imported =
+        dbase::FindFileIgnoringCase(directory, std::string(table) + ".DBF");
+    if (!imported) continue;
+    const fs::file_time_type written = fs::last_write_time(*imported, error);
+    if (!error && written > solved) {
+      return "SOLUC.DBF es anterior a la última importación desde Aulexa: sus códigos pueden "
+             "nombrar ahora a otros profesores, unidades o materias. Resuelva de nuevo el "
+             "horario en Horadex y vuelva a exportar.";
+    }
+  }
+  return std::nullopt;
+}
+
 void RefuseInputAsOutput(const fs::path& input, const fs::path& output) {
   std::error_code ignored;
   if (fs::equivalent(input, output, ignored)) {
@@ -122,7 +145,8 @@ std::string ExportReport::Text() const {
 }
 
 std::string ExportReport::Summary() const {
-  return "Archivo escrito: " + Utf8FromPath(fs::absolute(output)) + "\n" +
+  const std::string first = solution_stale && !warnings.empty() ? warnings.front() + "\n" : "";
+  return first + "Archivo escrito: " + Utf8FromPath(fs::absolute(output)) + "\n" +
          CountText(teachers, "profesor", "profesores") + ", " +
          CountText(activities, "actividad", "actividades") + "; " +
          CountText(warnings.size(), "aviso", "avisos") + ".";
@@ -133,7 +157,7 @@ RunOutcome RunExport(RunContext& context, RunHost& host, ExportReport* report,
   if (auto chosen = host.ChooseExchangeFile(context.archivo_xml)) context.archivo_xml = *chosen;
   const fs::path input = PathFromUtf8(context.archivo_xml);
   if (!IsExistingFile(input)) {
-    host.ShowMessage({kNoExisteArchivo});
+    host.ShowMessage({kNoExisteArchivo, FileLookedFor(context.archivo_xml)});
     return RunOutcome::kFileMissing;
   }
 
@@ -150,8 +174,19 @@ RunOutcome RunExport(RunContext& context, RunHost& host, ExportReport* report,
     if (auto warning = hold.RecoveryWarning(workdir::Direction::kExport)) {
       result.warnings.push_back(*warning);
     }
+    if (std::optional<std::string> stale = StaleSolutionWarning(directory)) {
+      result.warnings.insert(result.warnings.begin(), std::move(*stale));
+      result.solution_stale = true;
+    }
     ExportTables tables(directory);
-    tables.OpenAll();
+    try {
+      tables.OpenAll();
+    } catch (const dbase::TableError& error) {
+      if (dbase::FindFileIgnoringCase(directory, std::string(tables::kSoluc.file))) throw;
+      throw MissingPrecondition(error.what(),
+                                "Horadex escribe SOLUC.DBF al resolver el horario: resuélvalo en "
+                                "Horadex antes de exportar.");
+    }
 
     ExchangeDocument document = ExchangeDocument::Load(input);
     const std::string academic_year = AcademicYear(document, context.archivo_xml);

@@ -21,6 +21,7 @@ struct ExportReport {
   std::size_t teachers = 0;
   std::size_t activities = 0;
   std::vector<std::string> warnings;  // UTF-8, one line each
+  bool solution_stale = false;        // SOLUC is older than the tables: the first warning says so
   std::string Text() const;           // UTF-8, for a person
   // At a glance (UTF-8): the file written, its teachers and activities, the warnings.
   std::string Summary() const;

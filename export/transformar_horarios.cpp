@@ -189,6 +189,7 @@ struct Problems {
   Problem assignments;
   Problem idle_teachers;
   Problem unknown_teachers;
+  Problem unplaced;  // lessons without a day: the platform takes none of them
 };
 
 // What every activity of the run writes the same.
@@ -331,7 +332,10 @@ void TransformarHorarios(HorariosTables& tables, MarkupWriter& horarios_regulare
       problems.unknown_teachers.Add(std::string(code));
       continue;
     }
-    if (soluc.IntegerAt(dia) == 0) continue;
+    if (soluc.IntegerAt(dia) == 0) {
+      problems.unplaced.Add(std::string(code));
+      continue;
+    }
     own->second.push_back(
         {static_cast<std::uint32_t>(soluc.Position()), soluc.IntegerAt(hora),
          lookups.asignaciones.Find(soluc.TextAt(asig, scratch[1]),
@@ -368,6 +372,9 @@ void TransformarHorarios(HorariosTables& tables, MarkupWriter& horarios_regulare
   report.teachers = teachers.size();
 
   auto& warnings = report.warnings;
+  problems.unplaced.Report("clase", "clases",
+                           "sin día en SOLUC no se exportan (Horadex no las colocó); profesores",
+                           warnings);
   problems.slots.Report("clase", "clases", "con un día y hora que no están en DIASHORAST",
                         warnings);
   problems.units.Report("clase", "clases", "con una unidad que no está en GRUPOST", warnings);

@@ -145,10 +145,15 @@ RunOutcome RunImport(RunContext& context, RunHost& host, ImportReport* report_ou
   }
   const fs::path exchange_file = PathFromUtf8(context.archivo_xml);
   if (context.archivo_xml.empty() || !IsFile(exchange_file)) {
-    host.ShowMessage({kNoExisteArchivo});
+    host.ShowMessage({kNoExisteArchivo, FileLookedFor(context.archivo_xml)});
     return RunOutcome::kFileMissing;
   }
   const std::optional<fs::path> nivelex = LevelTable(context, options);
+  if (!nivelex && options.nivelex) {
+    // A table named by the person: no reinstalling brings it back.
+    host.ShowMessage({"No existe la tabla de niveles: " + files::PathText(*options.nivelex)});
+    return RunOutcome::kStopped;
+  }
   if (!nivelex) {
     host.ShowMessage({kNivelexNoEncontrado});
     return RunOutcome::kStopped;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -52,6 +53,24 @@ struct RunContext {
   std::filesystem::path program_directory;
   std::string archivo_xml;
 };
+
+// A table or file that a run needs and that the person must provide first, found missing while
+// the run opened it: the error keeps its own text, and Hint() says what to do (the command line
+// prints both and exits as for a failed precondition).
+class MissingPrecondition : public std::runtime_error {
+ public:
+  MissingPrecondition(const std::string& what, std::string hint)
+      : std::runtime_error(what), hint_(std::move(hint)) {}
+  const std::string& Hint() const { return hint_; }
+
+ private:
+  std::string hint_;
+};
+
+// The line beneath "No existe archivo": the file that was looked for, when there is one.
+inline std::string FileLookedFor(const std::string& path_utf8) {
+  return path_utf8.empty() ? std::string() : "Archivo buscado: " + path_utf8;
+}
 
 // How a run ended when it raised no error.
 enum class RunOutcome {

@@ -148,7 +148,7 @@ TEST(BadInputTest, PathsThatDoNotExistOrCannotBeWrittenGiveTheirMessageAndChange
       {{"import", (world.inputs / "carpeta.xml").string(), "--workdir", work, "--nivelex", nivelex},
        3, "No existe archivo\n"},
       {{"import", exchange, "--workdir", work, "--nivelex", (missing / "NIVELEX.DBF").string()},
-       3, "ATENCIÓN - NIVELEX.DBF No encontrado - Reinstale TRANSHORADEXAULEXA\n"},
+       3, "No existe la tabla de niveles: " + (missing / "NIVELEX.DBF").string() + "\n"},
       {{"import", exchange, "--workdir", missing.string(), "--nivelex", nivelex},
        1, "No existe el directorio de trabajo: " + missing.string()},
       {{"import", exchange, "--workdir", (world.inputs / "archivo").string(), "--nivelex", nivelex},

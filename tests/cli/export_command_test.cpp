@@ -56,7 +56,7 @@ TEST(ExportCommand, PreconditionsExitWithThreeAndTheirMessage) {
       Export(Quote((world.files / "falta.xml").string()) + " --workdir " +
              Quote(world.work.path().string()));
   EXPECT_EQ(result.exit_code, 3);
-  EXPECT_EQ(result.err, "No existe archivo\n");
+  EXPECT_EQ(result.err, "No existe archivo\nArchivo buscado: " + (world.files / "falta.xml").string() + "\n");
 
   fs::remove(world.work / "PERIODOS.DBF");
   result = Export(Args(world));

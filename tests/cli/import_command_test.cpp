@@ -78,14 +78,15 @@ TEST(ImportCommandTest, PreconditionsAndErrorsHaveTheirExitCodesAndMessages) {
       {{(world.files / "no.xml").string(), "--workdir", world.work.path().string(), "--nivelex",
         world.nivelex.string()},
        3,
-       "No existe archivo\n"},
+       "No existe archivo\nArchivo buscado: " + (world.files / "no.xml").string() + "\n"},
       {{xml, "--workdir", world.work.path().string(), "--nivelex",
         (world.files / "NIVELEX2.DBF").string()},
        3,
-       "ATENCIÓN - NIVELEX.DBF No encontrado - Reinstale TRANSHORADEXAULEXA\n"},
+       "No existe la tabla de niveles: " + (world.files / "NIVELEX2.DBF").string() + "\n"},
       {{xml, "--workdir", missing_dir, "--nivelex", world.nivelex.string()},
        1,
-       "No existe el directorio de trabajo: " + missing_dir + "\n"},
+       "No existe el directorio de trabajo: " + missing_dir +
+           "\nIndique el de Horadex con --workdir DIR o con la variable HORADEX_WORKDIR.\n"},
   };
   for (const Case& c : cases) {
     const ProcessResult result = world.Import(c.args);
@@ -183,7 +184,7 @@ TEST(ImportCommandTest, PathsWithLettersBeyondAsciiAreTakenAsGiven) {
   const ProcessResult refused =
       world.Import({Utf8(xml), "--workdir", Utf8(missing), "--nivelex", Utf8(nivelex)});
   EXPECT_EQ(refused.exit_code, 1);
-  EXPECT_EQ(refused.err, "No existe el directorio de trabajo: " + Utf8(missing) + "\n");
+  EXPECT_EQ(refused.err, "No existe el directorio de trabajo: " + Utf8(missing) + "\nIndique el de Horadex con --workdir DIR o con la variable HORADEX_WORKDIR.\n");
 }
 
 // A path given with both kinds of separator comes back in messages with the system's one: on
@@ -195,7 +196,8 @@ TEST(ImportCommandTest, MessagesNameAPathWithOneKindOfSeparator) {
                                              "--nivelex", world.nivelex.string()});
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_EQ(result.err,
-            "No existe el directorio de trabajo: " + Utf8(world.work / "HTEMP" / "Datos") + "\n");
+            "No existe el directorio de trabajo: " + Utf8(world.work / "HTEMP" / "Datos") +
+                "\nIndique el de Horadex con --workdir DIR o con la variable HORADEX_WORKDIR.\n");
 }
 
 }  // namespace

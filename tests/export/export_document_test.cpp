@@ -158,6 +158,8 @@ TEST(WrittenDocument, ReportCountsAndWarns) {
   EXPECT_EQ(world.report.activities, 5u);
   EXPECT_EQ(world.report.warnings,
             (std::vector<std::string>{
+                "2 clases sin día en SOLUC no se exportan (Horadex no las colocó); profesores: "
+                "\"GLA\"",
                 "1 clase con un día y hora que no están en DIASHORAST: \"23\"",
                 "1 clase con una unidad que no está en GRUPOST: \"1X\"",
                 "1 clase sin asignación en ASIGT para su materia y unidad: \"G1/1X\"",

@@ -90,11 +90,14 @@ TEST(ImportRunTest, AMissingExchangeFileOrLevelTableStopsBeforeAnything) {
   fs::remove(world.program / "nivelex.dbf");
   EXPECT_EQ(world.Run(exchange), RunOutcome::kStopped);
 
+  // A level table the person named is named back; only the program's own asks to reinstall.
   const std::vector<std::string> expected = {
       "No existe archivo", "No existe archivo",
-      "ATENCIÓN - NIVELEX.DBF No encontrado - Reinstale TRANSHORADEXAULEXA",
+      "No existe la tabla de niveles: " + files::PathText(*elsewhere.nivelex),
       "ATENCIÓN - NIVELEX.DBF No encontrado - Reinstale TRANSHORADEXAULEXA"};
   EXPECT_EQ(world.host.messages, expected);
+  // Beneath "No existe archivo", the file that was looked for.
+  EXPECT_EQ(world.host.summaries[1], "Archivo buscado: " + files::PathText(missing));
   EXPECT_EQ(world.host.busy_calls, 0);
   EXPECT_TRUE(Snapshot(world.work.path()).empty());
 }
