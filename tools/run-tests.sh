@@ -4,16 +4,19 @@
 # the Linux programs' results, and lays out the Windows release; compiles the 32-bit Windows
 # programs; then builds everything again with clang under AddressSanitizer and
 # UndefinedBehaviorSanitizer, runs the suite there too, and fuzzes each fuzz target for a minute.
+# A failing suite does not stop the others; the script fails at the end, naming them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+failed=()
+
 bash tools/install-deps.sh test
 cmake -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTHA_BUILD_TESTS=ON
 cmake --build build -j"$(nproc)"
-ctest --test-dir build --output-on-failure -j"$(nproc)"
+ctest --test-dir build --output-on-failure -j"$(nproc)" || failed+=("Linux (build)")
 
 # Windows: the tests run under Wine in a prefix of the build's own, build-windows/wineprefix.
 bash tools/build-windows.sh x86_64 -DTHA_LINUX_BUILD_DIR="$PWD/build"
-ctest --test-dir build-windows --output-on-failure -j"$(nproc)"
+ctest --test-dir build-windows --output-on-failure -j"$(nproc)" || failed+=("Windows (build-windows)")
 bash tools/build-windows.sh i686
 
 # The desktop program stays out of this build: Qt itself is not built with the sanitizers.
@@ -21,9 +24,15 @@ CC=clang CXX=clang++ cmake -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTHA_BUILD_APP=OFF -DTHA_SANITIZE=ON -DTHA_FUZZ=ON
 cmake --build build-sanitize -j"$(nproc)"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)"
-bash tools/fuzz.sh build-sanitize 60
+  ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)" || failed+=("sanitizers (build-sanitize)")
+bash tools/fuzz.sh build-sanitize 60 || failed+=("fuzzing")
 
 # A newcomer's path from a fresh clone of what is committed: the main command, the desktop
 # program it points to, and an installation.
-bash tests/tools/fresh_clone_test.sh .
+bash tests/tools/fresh_clone_test.sh . || failed+=("fresh clone")
+
+if [ ${#failed[@]} -gt 0 ]; then
+  printf 'Failed: %s\n' "${failed[@]}" >&2
+  exit 1
+fi
+echo "All test suites passed."

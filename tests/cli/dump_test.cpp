@@ -148,5 +148,25 @@ TEST(DumpCommand, ErrorsAndExitCodes) {
   EXPECT_NE(busy.err.find("está en uso"), std::string::npos) << busy.err;
 }
 
+#ifdef _WIN32
+// Another Windows program holding the table, as the timetable product does: refused while its
+// share mode forbids our open, read when it lets others read and write.
+TEST(DumpCommand, ATableHeldByAnotherWindowsProgram) {
+  ScratchDir dir;
+  const fs::path table = MakeTable(dir.path());
+  {
+    HeldFile held(table, "none");
+    const ProcessResult busy = Dump({Utf8(table)});
+    EXPECT_EQ(busy.exit_code, 1);
+    EXPECT_NE(busy.err.find("está en uso"), std::string::npos) << busy.err;
+    EXPECT_EQ(busy.out, "");
+  }
+  HeldFile held(table, "readwrite");
+  const ProcessResult shared = Dump({Utf8(table)});
+  EXPECT_EQ(shared.exit_code, 0) << shared.err;
+  EXPECT_TRUE(shared.out.starts_with("CASIG,HORAS,ORDEN,ESTAREA\n")) << shared.out;
+}
+#endif
+
 }  // namespace
 }  // namespace tha::test

@@ -97,12 +97,15 @@ TEST(ExportCommand, BadUsageExitsWithTwo) {
 // The output beside an input named with both kinds of separator is reported with the system's one.
 TEST(ExportCommand, TheReportNamesTheOutputWithOneKindOfSeparator) {
   ExportWorld world;
+  fs::create_directory(world.files / "centro");
+  fs::copy_file(world.input, world.files / "centro" / "centro.xml");
   const ProcessResult result =
-      Export(Quote(Utf8(world.files.path()) + "/centro.xml") + " --workdir " +
+      Export(Quote(Utf8(world.files.path()) + "/centro/centro.xml") + " --workdir " +
              Quote(world.work.path().string()));
   EXPECT_EQ(result.exit_code, 0) << result.err;
-  EXPECT_TRUE(result.out.starts_with("Archivo escrito: " + Utf8(world.Output()) + "\n"))
-      << result.out;
+  const fs::path output = world.files / "centro" / "ResultadoHoradexcentro.xml";
+  EXPECT_TRUE(result.out.starts_with("Archivo escrito: " + Utf8(output) + "\n")) << result.out;
+  EXPECT_TRUE(fs::exists(output));
 }
 
 }  // namespace

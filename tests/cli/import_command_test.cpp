@@ -166,7 +166,7 @@ TEST(ImportCommandTest, SeveralTemplatesNeedAChoice) {
 // its arguments in UTF-16, and they must not pass through the ANSI code page.
 TEST(ImportCommandTest, PathsWithLettersBeyondAsciiAreTakenAsGiven) {
   CommandWorld world;
-  const fs::path folder = world.files / fs::path(u8"Año Łódź");
+  const fs::path folder = world.files.path() / fs::path(u8"Año Łódź");
   const fs::path work = folder / fs::path(u8"Horário");
   fs::create_directories(work);
   const fs::path xml = folder / fs::path(u8"centro ñ.xml");

@@ -1,7 +1,7 @@
 // hold-table FILE SHARE READY STOP: another Windows program that holds a file open, as the
 // timetable product holds its tables. Opens FILE for reading and writing, letting others share it
 // as SHARE says (none, read, write or readwrite), writes the file READY once it holds it, and
-// closes it when the file STOP appears (or after a minute). Start it with cmd.exe's `start /b`.
+// closes it when the file STOP appears (or after a minute). The tests start it through HeldFile.
 // Exit codes: 0 held and released, 1 the file could not be opened, 2 bad usage.
 #ifndef NOMINMAX
 #define NOMINMAX

@@ -130,6 +130,39 @@ ProcessResult RunCommand(const std::string& command_line) {
   return result;
 }
 
+HeldFile::HeldFile(const fs::path& file, const std::string& share) {
+  const fs::path ready = signals_ / "ready";
+  std::wstring line = Wide(Quote(Utf8(ProgramPath("hold-table"))) + " " + Quote(Utf8(file)) + " " +
+                           share + " " + Quote(Utf8(ready)) + " " +
+                           Quote(Utf8(signals_ / "stop")));
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process)) {
+    throw std::runtime_error("cannot start hold-table");
+  }
+  CloseHandle(process.hThread);
+  process_ = process.hProcess;
+  // Until it holds the file, or has ended without.
+  while (!fs::exists(ready)) {
+    if (WaitForSingleObject(process.hProcess, 10) == WAIT_OBJECT_0) {
+      CloseHandle(process.hProcess);
+      throw std::runtime_error("hold-table could not hold " + Utf8(file));
+    }
+  }
+}
+
+HeldFile::~HeldFile() {
+  try {
+    WriteFile(signals_ / "stop", "");
+  } catch (...) {
+    TerminateProcess(process_, 1);
+  }
+  WaitForSingleObject(process_, INFINITE);
+  CloseHandle(process_);
+}
+
 ProcessResult RunPython(const std::string&, const std::vector<std::string>&) {
   throw std::logic_error("no Python for a Windows test program: mark the test THA_NEEDS_PYTHON()");
 }

@@ -64,6 +64,22 @@ std::string Utf8(const std::filesystem::path& path);
 // build for the tests, horadex-aulexa-faults, which obeys it.
 ProcessResult RunProgramLine(const std::vector<std::string>& args, const std::string& fault = "");
 
+#ifdef _WIN32
+// A file held open by another Windows program (hold-table) while the object lives, with the share
+// mode given: "none", "read", "write" or "readwrite".
+class HeldFile {
+ public:
+  HeldFile(const std::filesystem::path& file, const std::string& share);
+  ~HeldFile();
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+
+ private:
+  ScratchDir signals_;
+  void* process_ = nullptr;
+};
+#endif
+
 // Runs a Python snippet with the Python that has dbfread and dbf; the script gets argv[1..].
 // Linux only: see THA_NEEDS_PYTHON.
 ProcessResult RunPython(const std::string& script, const std::vector<std::string>& args = {});
