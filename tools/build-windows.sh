@@ -32,7 +32,7 @@ if [ "$arch" = x86_64 ]; then
       while read -r dll; do
         case ${dll,,} in
           kernel32.dll | msvcrt.dll | user32.dll | shell32.dll | advapi32.dll | ws2_32.dll) ;;
-          gdi32.dll | comctl32.dll | comdlg32.dll | msimg32.dll) ;;  # the desktop program's windows
+          gdi32.dll | comctl32.dll | comdlg32.dll | msimg32.dll | hhctrl.ocx) ;;  # the desktop program's windows and help
           *) echo "$program needs $dll" >&2; exit 1 ;;
         esac
       done
