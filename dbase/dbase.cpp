@@ -303,8 +303,18 @@ struct Table::Impl {
     return Record(order[*current]);
   }
 
+  // An error about reading a field, as the walk's callers see it: the component's name first.
+  [[noreturn]] void ThrowReadError(const std::string& message) const {
+    throw TableError(component.empty() ? message : component + ": " + message);
+  }
+
   Value Decode(std::string_view record, std::size_t index) const {
     const Field& field = header.fields[index];
+    if (field.codec->decode == nullptr) {
+      ThrowReadError("La tabla " + Name() + " tiene el campo '" +
+                     Cp1252ToUtf8(field.info.name) + "' de un tipo que no se lee ('" +
+                     Cp1252ToUtf8(std::string(1, field.info.type)) + "')");
+    }
     if (field.null_bit >= 0) {
       const auto flags = static_cast<unsigned char>(
           record[header.null_flags_offset + static_cast<std::size_t>(field.null_bit / 8)]);
@@ -390,7 +400,11 @@ struct Table::Impl {
   };
 
   Key KeyOf(std::uint32_t number, std::size_t index) const {
-    const Value value = Decode(Record(number), index);
+    return KeyOfRecord(Record(number), index);
+  }
+
+  Key KeyOfRecord(std::string_view record, std::size_t index) const {
+    const Value value = Decode(record, index);
     Key key;
     switch (value.kind) {
       case Value::Kind::kNull:
@@ -432,6 +446,57 @@ struct Table::Impl {
     if (filter && filtered) filter_field = FieldIndex(filter->field);
   }
 
+  // The 1-based record number of the row the fields read from; 0 when there is none.
+  std::size_t RowNumber() const {
+    if (editing) return RecordTotal() + std::size_t{1};
+    return current ? order[*current] + std::size_t{1} : 0;
+  }
+
+  // A field of a record read as a whole number of 32 bits: nothing when blank. Any other value
+  // that is not one is a damaged table, not a number to guess.
+  std::optional<std::int32_t> WholeValue(std::string_view record, std::size_t index,
+                                         std::size_t row) const {
+    const Field& field = header.fields[index];
+    if (IsNumeric(field)) {
+      if (auto whole = detail::PlainWholeNumber(Raw(record, field))) return *whole;
+    }
+    const Value value = Decode(record, index);
+    switch (value.kind) {
+      case Value::Kind::kNull:
+        return std::nullopt;
+      case Value::Kind::kInteger:
+        if (value.integer >= INT32_MIN && value.integer <= INT32_MAX) {
+          return static_cast<std::int32_t>(value.integer);
+        }
+        break;
+      case Value::Kind::kNumber:
+        if (value.number == std::floor(value.number) && value.number >= INT32_MIN &&
+            value.number <= INT32_MAX) {
+          return static_cast<std::int32_t>(value.number);
+        }
+        break;
+      case Value::Kind::kText:
+        if (IsBlank(value.text)) return std::nullopt;
+        if (auto whole = detail::WholeNumberInText(value.text)) return *whole;
+        break;
+      default:
+        break;
+    }
+    // The text as stored where the field holds text; the value otherwise.
+    const bool textual = field.codec->type == 'C' || field.codec->type == 'N' ||
+                         field.codec->type == 'F';
+    std::string shown;
+    if (textual && field.null_bit < 0) {
+      detail::AppendAsCp1252(shown, TrimControl(Raw(record, field)), text_map);
+    } else {
+      shown = ValueText(value);
+    }
+    const std::string where = row > 0 ? " de la fila " + std::to_string(row) : std::string();
+    ThrowReadError("La tabla " + Name() + " está dañada: el campo '" +
+                   Cp1252ToUtf8(field.info.name) + "'" + where + " tiene '" +
+                   Cp1252ToUtf8(shown) + "', que no es un número entero");
+  }
+
   // A pending new row is stored before the walk moves, as posting on scrolling does.
   void PostPending() {
     if (editing) Post();
@@ -439,6 +504,12 @@ struct Table::Impl {
 
   void Post() {
     if (!editing) throw TableError("La tabla " + Name() + " no está en modo de inserción");
+    // The row's key first: a field that cannot be read leaves the table as it was.
+    std::optional<std::pair<std::size_t, Key>> keyed;
+    if (!index_field.empty()) {
+      const std::size_t index = FieldIndex(index_field);
+      keyed.emplace(index, KeyOfRecord(edit, index));
+    }
     if (appended_count % rows_per_block == 0) {
       appended.emplace_back().reserve(rows_per_block * header.record_length);
     }
@@ -447,9 +518,8 @@ struct Table::Impl {
     editing = false;
     const std::uint32_t number = RecordTotal() - 1;
     auto position = order.end();
-    if (!index_field.empty()) {
-      const std::size_t index = FieldIndex(index_field);
-      const Key key = KeyOf(number, index);
+    if (keyed) {
+      const auto& [index, key] = *keyed;
       position = std::upper_bound(order.begin(), order.end(), key,
                                   [&](const Key& k, std::uint32_t other) {
                                     return k < KeyOf(other, index);
@@ -754,34 +824,7 @@ std::string_view Table::TextAt(std::size_t field_index, std::string& scratch) co
 
 std::int32_t Table::IntegerAt(std::size_t field_index) const {
   impl_->RequireField(field_index);
-  const Field& field = impl_->header.fields[field_index];
-  if (Impl::IsNumeric(field)) {
-    if (auto whole = detail::PlainWholeNumber(Impl::Raw(impl_->CurrentRecord(), field))) {
-      return *whole;
-    }
-  }
-  const Value value = impl_->Current(field_index);
-  switch (value.kind) {
-    case Value::Kind::kNull:
-      return 0;
-    case Value::Kind::kInteger:
-      if (value.integer >= INT32_MIN && value.integer <= INT32_MAX) {
-        return static_cast<std::int32_t>(value.integer);
-      }
-      break;
-    case Value::Kind::kNumber:
-      if (value.number == std::floor(value.number) && value.number >= INT32_MIN &&
-          value.number <= INT32_MAX) {
-        return static_cast<std::int32_t>(value.number);
-      }
-      break;
-    case Value::Kind::kText:
-      if (IsBlank(value.text)) return 0;
-      return ParseWholeNumber(value.text);
-    default:
-      break;
-  }
-  ThrowNotWhole(ValueText(value));
+  return impl_->WholeValue(impl_->CurrentRecord(), field_index, impl_->RowNumber()).value_or(0);
 }
 
 double Table::FloatAt(std::size_t field_index) const {
@@ -830,24 +873,9 @@ bool Table::Locate(std::string_view field, std::int64_t value) {
   t.PostPending();
   for (std::size_t i = 0; i < t.order.size(); ++i) {
     if (!t.Visible(t.order[i])) continue;
-    const Value candidate = t.Decode(t.Record(t.order[i]), index);
-    bool equal = false;
-    switch (candidate.kind) {
-      case Value::Kind::kInteger:
-        equal = candidate.integer == value;
-        break;
-      case Value::Kind::kNumber:
-        equal = candidate.number == static_cast<double>(value) &&
-                candidate.number == std::floor(candidate.number);
-        break;
-      case Value::Kind::kText: {
-        const std::optional<std::int32_t> number = detail::WholeNumberInText(candidate.text);
-        equal = number && *number == value;
-        break;
-      }
-      default:
-        break;
-    }
+    const std::optional<std::int32_t> candidate =
+        t.WholeValue(t.Record(t.order[i]), index, t.order[i] + std::size_t{1});
+    const bool equal = candidate && *candidate == value;
     if (equal) {
       t.current = i;
       t.eof = false;

@@ -17,8 +17,8 @@
 namespace tha::dbase {
 
 // An error of the table layer; what() is UTF-8. Missing fields read
-// "No se encuentra el campo 'X'", prefixed by "component: " for a main-window component; the
-// other errors name the file.
+// "No se encuentra el campo 'X'", prefixed by "component: " for a main-window component, as are
+// the errors of reading a field; every error but a missing field names the file.
 class TableError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -125,8 +125,9 @@ class Table {
   std::filesystem::path Path() const;  // the file as found (or as it would be named)
 
   // Fails with TableError when the directory or the file is missing, the file is not a table the
-  // layer reads (truncated, lengths that disagree, descriptors running off the file), or another
-  // open forbids the use. Opening an open table leaves it open at its current row.
+  // layer reads (truncated, lengths that disagree, descriptors running off the file or not ended
+  // by their terminator, a field of length 0), or another open forbids the use. A field of an
+  // unknown type does not stop the opening. Opening an open table leaves it open at its current row.
   void Open(OpenMode mode);
   void Close();  // writes the appended rows and releases the lock
   bool IsOpen() const;
@@ -146,9 +147,12 @@ class Table {
   std::size_t Position() const;
   void MoveTo(std::size_t position);
 
-  // The current row's fields (or the appended row's, between Append and Post).
+  // The current row's fields (or the appended row's, between Append and Post). Reading a field
+  // of a type the layer does not know throws TableError. A whole number read from a field that
+  // is neither blank (0) nor a whole number of 32 bits throws TableError naming the field and
+  // the row's record number (from 1): the table is damaged.
   std::string AsText(std::string_view field) const;    // numbers as decimal digits
-  std::int32_t AsInteger(std::string_view field) const;  // blank is 0; text must be whole
+  std::int32_t AsInteger(std::string_view field) const;
   double AsFloat(std::string_view field) const;
   bool AsLogical(std::string_view field) const;
   Value GetValue(std::size_t field_index) const;
@@ -162,7 +166,8 @@ class Table {
   bool LogicalAt(std::size_t field_index) const;
 
   // Moves to the first row of the walk (record order unless an index order is set; the filter
-  // applies) whose field equals `value` as a whole number. Stays put when there is none.
+  // applies) whose field equals `value` as a whole number. Stays put when there is none. A row
+  // met on the way whose field is not blank and no whole number throws as AsInteger does.
   bool Locate(std::string_view field, std::int64_t value);
 
   // The filter: an expression `FIELD= 'text'` (an apostrophe inside doubled). While on, the walk

@@ -443,8 +443,9 @@ constexpr Codec kCommonCodecs[] = {
     {'P', 0, ' ', DecodeMemo, nullptr},
 };
 
-// A type letter nobody knows reads as its text, and is not written.
-constexpr Codec kUnknownCodec{'?', 0, ' ', DecodeCharacter, nullptr};
+// A type letter nobody knows is neither read nor written: the table opens, but reading the field
+// is an error.
+constexpr Codec kUnknownCodec{'?', 0, ' ', nullptr, nullptr};
 
 constexpr Codec kDbaseIIICodecs[] = {
     {'B', 0, ' ', DecodeMemo, nullptr},  // dBase IV/V binary memo

@@ -61,7 +61,7 @@ struct Codec {
   char type;
   std::size_t length;  // the only length the type allows; 0 for any
   char blank;          // the byte a new row's field is filled with
-  DecodeFunction decode;
+  DecodeFunction decode;  // null for a type the layer does not read
   EncodeFunction encode;  // null where the layer does not write the type
 };
 
@@ -87,7 +87,8 @@ const Dialect& VisualFoxPro();
 // The dialect of a version byte, or null for a file that is no dBase table.
 const Dialect* DialectOfVersion(unsigned char version);
 
-// The codec of a type letter in a dialect; types nobody knows read as text.
+// The codec of a type letter in a dialect; for types nobody knows, one that neither reads nor
+// writes.
 const Codec& FindCodec(const Dialect& dialect, char type);
 
 // A text field's bytes without the blanks and NULs that fill it up.

@@ -51,8 +51,13 @@ std::size_t ReadDescriptors(std::string_view header_bytes, Header& header) {
       TextMapForCodePage(CodePageOfDriver(header.language_driver, header.language_driver_name));
   std::size_t record_length = 1;  // the deletion flag
   int null_bits = 0;
-  for (std::size_t position = dialect.header_size; position < header_bytes.size();
-       position += dialect.descriptor_size) {
+  for (std::size_t position = dialect.header_size;; position += dialect.descriptor_size) {
+    // The header's length says where the descriptors end: a terminator must be met by then.
+    // Reading on without one would take whatever follows for fields.
+    if (position + 1 == header_bytes.size() || position == header_bytes.size()) {
+      if (position < header_bytes.size() && header_bytes[position] == kHeaderTerminator) break;
+      throw CorruptTable("los descriptores de campos no terminan en 0x0D donde la cabecera dice");
+    }
     if (header_bytes[position] == kHeaderTerminator) break;
     if (position + dialect.descriptor_size > header_bytes.size()) {
       throw CorruptTable("las descripciones de campos se salen de la cabecera");
@@ -70,6 +75,11 @@ std::size_t ReadDescriptors(std::string_view header_bytes, Header& header) {
     }
     field.info.length = static_cast<unsigned char>(descriptor[dialect.length_offset]);
     field.info.decimals = static_cast<unsigned char>(descriptor[dialect.length_offset + 1]);
+    // No writer makes an empty field; one means the descriptors are not what they claim.
+    if (field.info.length == 0) {
+      throw CorruptTable(Format("el campo '%s' tiene longitud 0",
+                                Cp1252ToUtf8(field.info.name).c_str()));
+    }
     const unsigned char flags =
         dialect.flags_offset ? static_cast<unsigned char>(descriptor[dialect.flags_offset]) : 0;
     field.codec = &FindCodec(dialect, field.info.type);

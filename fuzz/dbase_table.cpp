@@ -17,8 +17,13 @@ namespace {
 
 void ReadEveryField(const Table& table) {
   for (std::size_t i = 0; i < table.Fields().size(); ++i) {
-    (void)table.GetValue(i);
-    (void)table.TextAt(i);
+    // A field of a type the layer does not read fails every read; the other fields go on.
+    try {
+      (void)table.GetValue(i);
+      (void)table.TextAt(i);
+    } catch (const tha::dbase::TableError&) {
+      continue;
+    }
     try {
       (void)table.IntegerAt(i);
     } catch (const std::exception&) {

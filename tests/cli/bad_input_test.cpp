@@ -129,6 +129,27 @@ TEST(BadInputTest, EveryFileOfTheCorpusGivesItsMessageAndChangesNothing) {
   }
 }
 
+// A field of a type the program does not know, in a table it reads, does no harm as long as the
+// run does not read that field: the output is the one without it.
+TEST(BadInputTest, AFieldOfAnUnknownTypeThatTheRunDoesNotReadDoesNoHarm) {
+  BadInputWorld world;
+  const fs::path corpus = SourceDir() / "tests" / "data" / "bad-input";
+  std::vector<MaskedOutput> outputs;
+  for (const char* soluc : {"ok01-soluc-sin-campo-extra.dbf",
+                            "ok02-soluc-campo-de-tipo-desconocido-sin-leer.dbf"}) {
+    SCOPED_TRACE(soluc);
+    WriteFile(world.work / "SOLUC.DBF", ReadFile(corpus / soluc));
+    const fs::path output = world.inputs / "salida.xml";
+    const ProcessResult result = RunProgram({"export", world.exchange.string(), "--workdir",
+                                             world.work.path().string(), "--output",
+                                             output.string()});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    outputs.push_back(MaskFecha(ReadFile(output)));
+    EXPECT_NE(outputs.back().bytes.find("ACTIVIDAD_1"), std::string::npos);
+  }
+  EXPECT_EQ(outputs[0].bytes, outputs[1].bytes);
+}
+
 TEST(BadInputTest, PathsThatDoNotExistOrCannotBeWrittenGiveTheirMessageAndChangeNothing) {
   BadInputWorld world;
   const fs::path missing = world.inputs / "no-existe";

@@ -2,6 +2,7 @@
 // write them.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,46 +34,59 @@ void WriteNumbers(const fs::path& dir, const std::vector<std::string>& texts) {
   test::WriteFile(dir / "NUMEROS.DBF", bytes);
 }
 
+// What is not blank and not a whole number of 32 bits is damage: the read names the table, the
+// field and the row (its record number), and shows the text as stored.
 TEST(DbaseReading, NumericFieldsReadAsWholeNumbersWhateverTheirLayout) {
   struct Case {
     std::string stored;
-    std::string integer;  // the number, or the conversion error
+    std::optional<int> integer;  // nothing: the read fails
     std::string text;
   };
   const std::vector<Case> cases = {
-      {"7", "7", "7"},
-      {"        -12", "-12", "-12"},
-      {"+5", "5", "5"},
-      {"2147483647", "2147483647", "2147483647"},
-      {"-2147483648", "-2147483648", "-2147483648"},
-      {"2147483648", "'2147483648' no es un valor entero válido", "2147483648"},
-      {"000000012", "12", "12"},
-      {"-0", "0", "0"},
-      {"1.0", "1", "1"},
-      {"1.5", "'1.5' no es un valor entero válido", "1.5"},
-      {"", "0", ""},
-      {"-", "'-' no es un valor entero válido", "-"},
-      {"1 2", "'1 2' no es un valor entero válido", "1 2"},
+      {"7", 7, "7"},
+      {"        -12", -12, "-12"},
+      {"+5", 5, "5"},
+      {"2147483647", 2147483647, "2147483647"},
+      {"-2147483648", -2147483647 - 1, "-2147483648"},
+      {"2147483648", {}, "2147483648"},
+      {"99999999999", {}, "99999999999"},
+      {"000000012", 12, "12"},
+      {"-0", 0, "0"},
+      {"1.0", 1, "1"},
+      {"1.5", {}, "1.5"},
+      {"", 0, ""},
+      {"-", {}, "-"},
+      {"1 2", {}, "1 2"},
+      {"1x", {}, "1x"},
+      {"  abc", {}, "abc"},
   };
   ScratchDir dir;
   std::vector<std::string> stored;
   for (const Case& c : cases) stored.push_back(c.stored);
   WriteNumbers(dir.path(), stored);
 
-  Table table(dir.path(), "NUMEROS.DBF");
+  Table table(dir.path(), "NUMEROS.DBF", "wwTableNumeros");
   table.Open(OpenMode::kShared);
   const std::size_t num = table.FieldIndex("NUM");
   std::string scratch;
-  for (const Case& c : cases) {
+  for (std::size_t row = 1; row <= cases.size(); ++row) {
+    const Case& c = cases[row - 1];
     SCOPED_TRACE(c.stored);
     ASSERT_FALSE(table.Eof());
-    std::string integer;
-    try {
-      integer = std::to_string(table.IntegerAt(num));
-    } catch (const ConversionError& error) {
-      integer = error.what();
+    if (c.integer) {
+      EXPECT_EQ(table.IntegerAt(num), *c.integer);
+    } else {
+      try {
+        table.IntegerAt(num);
+        ADD_FAILURE() << "no error";
+      } catch (const TableError& error) {
+        EXPECT_EQ(error.what(), "wwTableNumeros: La tabla '" +
+                                    files::PathText(dir / "NUMEROS.DBF") +
+                                    "' está dañada: el campo 'NUM' de la fila " +
+                                    std::to_string(row) + " tiene '" + c.text +
+                                    "', que no es un número entero");
+      }
     }
-    EXPECT_EQ(integer, c.integer);
     EXPECT_EQ(table.TextAt(num), c.text);
     EXPECT_EQ(table.TextAt(num, scratch), c.text);
     table.Next();

@@ -349,6 +349,12 @@ TEST(DbaseTable, LocateFindsTheFirstEqualWholeNumber) {
   EXPECT_EQ(table.AsText("NIVEL_ABREV"), "ESO1");  // not found: stays put
   EXPECT_TRUE(table.Locate("CLAVE", 1001));  // a text field holding a whole number
   EXPECT_EQ(table.AsText("NIVEL_ABREV"), "ESO2");
+  // A row met on the way that holds no whole number is damage, not a row that differs.
+  EXPECT_EQ(ErrorOf([&] { table.Locate("CLAVE", 5); }),
+            "wwTableNIVELEX: La tabla '" + files::PathText(dir / "NIVELEX.DBF") +
+                "' está dañada: el campo 'CLAVE' de la fila 3 tiene 'x', que no es un número "
+                "entero");
+  EXPECT_EQ(table.AsText("NIVEL_ABREV"), "ESO2");  // stays put
 }
 
 TEST(DbaseTable, WholeNumbers) {
@@ -392,10 +398,11 @@ TEST(DbaseTable, ReadingAsIntegerNeedsAWholeNumber) {
   EXPECT_EQ(table.AsInteger("NUM"), 4);
   EXPECT_EQ(table.AsText("NUM"), "4");
   table.Next();
+  const std::string damaged = "La tabla '" + files::PathText(dir / "T.DBF") + "' está dañada: ";
   EXPECT_EQ(ErrorOf([&] { table.AsInteger("TXT"); }),
-            "conversion: 'cinco' no es un valor entero válido");
+            damaged + "el campo 'TXT' de la fila 2 tiene 'cinco', que no es un número entero");
   EXPECT_EQ(ErrorOf([&] { table.AsInteger("NUM"); }),
-            "conversion: '2.5' no es un valor entero válido");
+            damaged + "el campo 'NUM' de la fila 2 tiene '2.50', que no es un número entero");
   EXPECT_EQ(ErrorOf([&] { table.AsFloat("TXT"); }),
             "conversion: 'cinco' no es un valor de coma flotante válido");
 }
@@ -585,6 +592,11 @@ TEST(DbaseTable, CorruptFilesAreClearErrors) {
       {patched(8, std::string("\x10\x00", 2)), "la longitud de la cabecera (16) no es válida"},
       {patched(0, "\x05"), "no es una tabla dBase (versión 0x05)"},
       {patched(0, "\x30", 32 + 11, "B"), "el campo 'COD' de tipo B tiene longitud 4"},
+      {patched(32 + 16, std::string(1, '\0')), "el campo 'COD' tiene longitud 0"},
+      {patched(32 + 2 * 32, " "),
+       "los descriptores de campos no terminan en 0x0D donde la cabecera dice"},
+      {patched(8, std::string("\x60\x00", 2)),  // the header ends where the terminator was
+       "los descriptores de campos no terminan en 0x0D donde la cabecera dice"},
       {"", "la cabecera está incompleta"},
   };
   for (const auto& [bytes, reason] : cases) {
@@ -592,6 +604,40 @@ TEST(DbaseTable, CorruptFilesAreClearErrors) {
     EXPECT_NE(message.find(reason), std::string::npos) << message;
     EXPECT_NE(message.find("X.DBF"), std::string::npos) << message;
     EXPECT_NE(message.find("está dañada"), std::string::npos) << message;
+  }
+}
+
+// A field of a type the layer does not know keeps the table readable; only reading that field
+// fails, naming the table and the field.
+TEST(DbaseTable, AFieldOfAnUnknownTypeFailsOnlyWhenRead) {
+  ScratchDir dir;
+  std::string bytes = ValidTableBytes();
+  ASSERT_EQ(bytes[32 + 32 + 11], 'N');  // NUM's type letter
+  bytes[32 + 32 + 11] = 'Q';
+  WriteFile(dir / "X.DBF", bytes);
+  Table table = OpenTable(dir.path(), "X.DBF", OpenMode::kShared, "wwTableX");
+  ASSERT_EQ(table.RecordCount(), 3u);
+  std::vector<std::string> codes;
+  for (table.First(); !table.Eof(); table.Next()) codes.push_back(table.AsText("COD"));
+  EXPECT_EQ(codes, (std::vector<std::string>{"C0", "C1", "C2"}));
+
+  table.First();
+  const std::string expected = "wwTableX: La tabla '" + files::PathText(dir / "X.DBF") +
+                               "' tiene el campo 'NUM' de un tipo que no se lee ('Q')";
+  std::string scratch;
+  const std::size_t num = table.FieldIndex("NUM");
+  const std::vector<std::function<void()>> reads{
+      [&] { table.AsText("NUM"); },          [&] { table.TextAt(num, scratch); },
+      [&] { table.AsInteger("NUM"); },       [&] { table.AsFloat("NUM"); },
+      [&] { table.AsLogical("NUM"); },       [&] { table.GetValue(num); },
+      [&] { table.Locate("NUM", 1); },       [&] { table.SetIndexOrder("NUM"); },
+      [&] {
+        table.SetFilter("NUM= '1'");
+        table.SetFiltered(true);
+      },
+  };
+  for (std::size_t i = 0; i < reads.size(); ++i) {
+    EXPECT_EQ(ErrorOf(reads[i]), expected) << "read " << i;
   }
 }
 

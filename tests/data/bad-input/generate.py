@@ -168,3 +168,23 @@ write('d18-proft-descriptores-fuera-de-la-cabecera.dbf', bytes(table))
 write('d19-periodos-truncado.dbf', dbase([('CJORNADA', 'C', 10, 0)], [['J1']])[:10])
 write('d20-soluc-logico-de-tres-bytes.dbf',
       soluc(SOLUC + [('FIJA', 'L', 3, 0)], [row + ['T'] for row in LESSONS]))
+write('d21-soluc-campo-de-longitud-0.dbf',
+      soluc(SOLUC[:2] + [('HORA', 'N', 0, 0)] + SOLUC[3:], LESSONS))
+table = bytearray(dbase7(NIVELEX, [['12', 'ESO', 'Secundaria']]))
+table[68 + 48 * len(NIVELEX)] = ord(' ')
+write('d22-nivelex-descriptores-sin-0x0d.dbf', bytes(table))
+write('d23-soluc-tipo-desconocido-en-campo-leido.dbf',
+      soluc(SOLUC[:5] + [('TAREA', 'Q', 12, 0)] + SOLUC[6:], LESSONS))
+write('d24-soluc-hora-no-entera.dbf',
+      soluc(rows=[LESSONS[0], ['GLA', '2', '1x', 'MAT', '1A', '', 'A12']]))
+write('d25-soluc-dia-desbordado.dbf',
+      soluc([SOLUC[0], ('DIA', 'N', 11, 0)] + SOLUC[2:],
+            [['GLA', '99999999999', '1', 'MAT', '1A', '', 'A12']]))
+write('d26-nivelex-x-ofertamatrig-no-numerico.dbf',
+      dbase7(NIVELEX, [['abc', 'ESO', 'Secundaria'], ['12', 'ESO', 'Secundaria']]))
+
+# ---- Tables that must still work ----
+
+write('ok01-soluc-sin-campo-extra.dbf', soluc())
+write('ok02-soluc-campo-de-tipo-desconocido-sin-leer.dbf',
+      soluc(SOLUC + [('NOTA', 'Q', 3, 0)], [row + ['abc'] for row in LESSONS]))
