@@ -519,8 +519,8 @@ struct Table::Impl {
     const std::uint32_t number = RecordTotal() - 1;
     auto position = order.end();
     if (keyed) {
-      const auto& [index, key] = *keyed;
-      position = std::upper_bound(order.begin(), order.end(), key,
+      const std::size_t index = keyed->first;
+      position = std::upper_bound(order.begin(), order.end(), keyed->second,
                                   [&](const Key& k, std::uint32_t other) {
                                     return k < KeyOf(other, index);
                                   });
