@@ -133,17 +133,21 @@ void DeleteIfExists(const fs::path& file) {
 
 std::optional<fs::path> FindFileIgnoringCase(const fs::path& directory,
                                              std::string_view file_name) {
+  // Always from the directory's listing, never by opening the name as given: on a file system
+  // that ignores case the given spelling would always "exist", and the table's name in messages
+  // and in the replacement must be the one on disk.
   std::error_code error;
-  const fs::path exact = directory / fs::path(std::u8string(file_name.begin(), file_name.end()));
-  if (fs::is_regular_file(exact, error)) return exact;
   std::optional<fs::path> found;
   for (fs::directory_iterator it(directory, error), end; !error && it != end;
        it.increment(error)) {
     const fs::path& candidate = it->path();
-    if (!EqualsIgnoringAsciiCase(files::PathText(candidate.filename()), file_name)) continue;
+    const std::string candidate_name = files::PathText(candidate.filename());
+    if (!EqualsIgnoringAsciiCase(candidate_name, file_name)) continue;
     std::error_code type_error;
     if (!it->is_regular_file(type_error)) continue;
-    // Several spellings in one directory: take the first by name, so that the choice is stable.
+    // Several spellings in one directory: the exact one, else the first by name, so that the
+    // choice is stable.
+    if (candidate_name == file_name) return candidate;
     if (!found || candidate.filename() < found->filename()) found = candidate;
   }
   return found;

@@ -100,15 +100,14 @@ std::optional<std::string> StaleSolutionWarning(const fs::path& directory) {
   const std::optional<fs::path> soluc =
       dbase::FindFileIgnoringCase(directory, std::string(tables::kSoluc.file));
   if (!soluc) return std::nullopt;
-  std::error_code error;
-  const fs::file_time_type solved = fs::last_write_time(*soluc, error);
-  if (error) return std::nullopt;
+  const std::optional<std::int64_t> solved = files::LastWriteStamp(*soluc);
+  if (!solved) return std::nullopt;
   for (const std::string_view table : tables::kImportTables) {
     const std::optional<fs::path> imported =
         dbase::FindFileIgnoringCase(directory, std::string(table) + ".DBF");
     if (!imported) continue;
-    const fs::file_time_type written = fs::last_write_time(*imported, error);
-    if (!error && written > solved) {
+    const std::optional<std::int64_t> written = files::LastWriteStamp(*imported);
+    if (written && *written > *solved) {
       return "SOLUC.DBF es anterior a la última importación desde Aulexa: sus códigos pueden "
              "nombrar ahora a otros profesores, unidades o materias. Resuelva de nuevo el "
              "horario en Horadex y vuelva a exportar.";

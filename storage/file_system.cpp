@@ -165,7 +165,7 @@ void Rename(const fs::path& from, const fs::path& to) {
                                                                   : FileError::Kind::kOther,
                     from,
                     "No se puede mover " + Quoted(from) + " a " + Quoted(to) + ": " +
-                        internal::SystemText(error));
+                        internal::SystemText(error, to));
   }
 }
 
@@ -178,7 +178,7 @@ void RemoveFile(const fs::path& file) {
   if (error && error != std::errc::no_such_file_or_directory) {
     throw FileError(FileError::Kind::kOther, file,
                     "No se puede borrar el archivo " + Quoted(file) + ": " +
-                        internal::SystemText(error));
+                        internal::SystemText(error, file));
   }
 }
 

@@ -89,6 +89,11 @@ class LockedFile {
 // The whole file, read without a lock. Throws FileError naming the file.
 std::string ReadWholeFile(const std::filesystem::path& file);
 
+// When the file's data was last written, in the finest steps the system keeps (nanoseconds, or
+// Windows's tenths of a microsecond; std::filesystem on Windows keeps only seconds): only for
+// comparing files with each other. Empty when the file cannot be examined.
+std::optional<std::int64_t> LastWriteStamp(const std::filesystem::path& file);
+
 // When a write reaches the disk: at once, or later, by FlushFile and FlushDirectory, together
 // with other files that are moved into place as one set.
 enum class Flush { kNow, kLater };

@@ -36,8 +36,8 @@ bool IsTemporaryOf(const std::string& name, const std::string& target);
 // ---- Each system's half defines these ----
 
 // The text of an error that std::filesystem reports, in the program's language where it is a
-// common one.
-std::string SystemText(const std::error_code& error);
+// common one; `file` is the file it concerns.
+std::string SystemText(const std::error_code& error, const std::filesystem::path& file);
 
 // Ends the process at once, as a power cut would: no destructor, no exit handler runs.
 [[noreturn]] void Die();

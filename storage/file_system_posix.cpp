@@ -151,7 +151,9 @@ void SyncFile(int fd, const fs::path& file) {
 
 namespace internal {
 
-std::string SystemText(const std::error_code& error) { return SystemMessage(error.value()); }
+std::string SystemText(const std::error_code& error, const fs::path&) {
+  return SystemMessage(error.value());
+}
 
 [[noreturn]] void Die() {
   std::raise(SIGKILL);
@@ -304,6 +306,12 @@ void FlushDirectory(const fs::path& directory) {
   if (result < 0 && code != EINVAL && code != ENOTSUP) {
     Fail(FileError::Kind::kOther, directory, "No se puede guardar el directorio", code);
   }
+}
+
+std::optional<std::int64_t> LastWriteStamp(const fs::path& file) {
+  struct stat info {};
+  if (::stat(file.c_str(), &info) != 0) return std::nullopt;
+  return std::int64_t{info.st_mtim.tv_sec} * 1'000'000'000 + info.st_mtim.tv_nsec;
 }
 
 void FlushFile(const fs::path& file) {

@@ -30,20 +30,64 @@ using internal::Quoted;
 
 namespace {
 
-// The two that the tests provoke read as on every other system; Windows words the rest itself.
-std::string SystemMessage(DWORD code) {
+// The first folder of `path`'s ancestors that exists is a file: the path goes through it.
+bool PathGoesThroughAFile(const fs::path& path) {
+  std::error_code error;
+  for (fs::path ancestor = path.parent_path(); !ancestor.empty();
+       ancestor = ancestor.parent_path()) {
+    const fs::file_status status = fs::status(ancestor, error);
+    if (fs::exists(status)) return !fs::is_directory(status);
+    if (ancestor == ancestor.parent_path()) break;
+  }
+  return false;
+}
+
+// Windows words its texts in the system's language, and Wine in English: the ones a user meets
+// are given in the program's language, as on every other system. `file` tells apart what one
+// code means for several situations.
+std::string SystemMessage(DWORD code, const fs::path& file = {}) {
   switch (code) {
+    case ERROR_FILE_NOT_FOUND: return "no existe";
+    case ERROR_PATH_NOT_FOUND:
+      return !file.empty() && PathGoesThroughAFile(file) ? "una parte de la ruta no es una carpeta"
+                                                         : "no existe";
+    case ERROR_ACCESS_DENIED: {
+      std::error_code error;
+      if (!file.empty() && fs::is_directory(file, error)) return "es una carpeta";
+      return "permiso denegado";
+    }
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION: return "está en uso por otro programa";
+    case ERROR_WRITE_PROTECT: return "el disco está protegido contra escritura";
+    case ERROR_NOT_READY: return "la unidad no está preparada";
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL: return "no queda espacio en el disco";
     case ERROR_WRITE_FAULT:
+    case ERROR_READ_FAULT:
     case ERROR_CRC: return "error de entrada/salida del disco";
-    default: return std::system_category().message(static_cast<int>(code));
+    case ERROR_FILENAME_EXCED_RANGE: return "el nombre es demasiado largo";
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME: return "el nombre no es válido";
+    case ERROR_DIRECTORY: return "no es una carpeta";
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS: return "ya existe";
+    case ERROR_DIR_NOT_EMPTY: return "la carpeta no está vacía";
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME: return "no se encuentra la ruta de red";
+    case ERROR_NETWORK_ACCESS_DENIED: return "la red deniega el acceso";
+    default: {
+      std::string text = std::system_category().message(static_cast<int>(code));
+      while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == '.')) {
+        text.pop_back();
+      }
+      return "error del sistema " + std::to_string(code) + (text.empty() ? "" : ": " + text);
+    }
   }
 }
 
 [[noreturn]] void Fail(FileError::Kind kind, const fs::path& file, const std::string& action,
                        DWORD code) {
-  throw FileError(kind, file, action + " " + Quoted(file) + ": " + SystemMessage(code));
+  throw FileError(kind, file, action + " " + Quoted(file) + ": " + SystemMessage(code, file));
 }
 
 FileError::Kind KindOf(DWORD code) {
@@ -155,13 +199,22 @@ std::wstring LockName(const fs::path& directory) {
 
 namespace internal {
 
-std::string SystemText(const std::error_code& error) {
+std::string SystemText(const std::error_code& error, const fs::path& file) {
   if (error.category() == std::system_category()) {
-    return SystemMessage(static_cast<DWORD>(error.value()));
+    return SystemMessage(static_cast<DWORD>(error.value()), file);
   }
   // Some of std::filesystem's failures come with the C library's numbers.
-  if (error == std::errc::no_space_on_device) return "no queda espacio en el disco";
-  if (error == std::errc::io_error) return "error de entrada/salida del disco";
+  if (error == std::errc::no_space_on_device) return SystemMessage(ERROR_DISK_FULL);
+  if (error == std::errc::io_error) return SystemMessage(ERROR_WRITE_FAULT);
+  if (error == std::errc::no_such_file_or_directory) return SystemMessage(ERROR_PATH_NOT_FOUND, file);
+  if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted) {
+    return SystemMessage(ERROR_ACCESS_DENIED, file);
+  }
+  if (error == std::errc::file_exists) return SystemMessage(ERROR_ALREADY_EXISTS);
+  if (error == std::errc::device_or_resource_busy) return SystemMessage(ERROR_SHARING_VIOLATION);
+  if (error == std::errc::is_a_directory) return "es una carpeta";
+  if (error == std::errc::not_a_directory) return "una parte de la ruta no es una carpeta";
+  if (error == std::errc::filename_too_long) return SystemMessage(ERROR_FILENAME_EXCED_RANGE);
   return error.message();
 }
 
@@ -201,7 +254,10 @@ LockedFile LockedFile::Open(const fs::path& file, LockMode mode) {
   HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   DWORD code = handle == INVALID_HANDLE_VALUE ? GetLastError() : 0;
-  if (handle == INVALID_HANDLE_VALUE && code == ERROR_ACCESS_DENIED && mode == LockMode::kShared) {
+  // A shared open reads what it may not write: a read-only file, or a table that another program
+  // holds open letting others read but not write.
+  if (handle == INVALID_HANDLE_VALUE && mode == LockMode::kShared &&
+      (code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION)) {
     handle = CreateFileW(file.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
     code = handle == INVALID_HANDLE_VALUE ? GetLastError() : 0;
@@ -308,6 +364,13 @@ void FlushDirectory(const fs::path& directory) {
   if (const Fault fault = Checkpoint(Operation::kFlushDirectory)) {
     FailFault(directory, "No se puede guardar el directorio", fault);
   }
+}
+
+std::optional<std::int64_t> LastWriteStamp(const fs::path& file) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+  return static_cast<std::int64_t>(
+      (std::uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) | data.ftLastWriteTime.dwLowDateTime);
 }
 
 void FlushFile(const fs::path& file) {

@@ -15,7 +15,7 @@ build=$(cd "${1:-build-windows}" && pwd)
 if [ -z "${THA_SCREENSHOTS_UNDER_XVFB:-}" ]; then
   THA_SCREENSHOTS_UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$build"
 fi
-export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree="
+export WINEPREFIX="$build/wineprefix-desktop" WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree="
 
 scratch=$(mktemp -d)
 app_pid=""

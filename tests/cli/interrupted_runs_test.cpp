@@ -12,8 +12,6 @@
 #include "import/import_fixtures.h"
 #include "support/test_support.h"
 
-#ifndef _WIN32
-
 namespace tha::test {
 namespace {
 
@@ -45,11 +43,6 @@ unsigned CountOperations(const std::vector<std::string>& args) {
   return static_cast<unsigned>(std::stoul(result.err.substr(at + marker.size())));
 }
 
-bool Killed(const ProcessResult& result) {
-  // The shell reports a child killed by SIGKILL as 137; a shell that execs it reports the signal.
-  return result.exit_code == 137 || result.exit_code == -1;
-}
-
 TEST(InterruptedRunsTest, AnImportKilledAnywhereLeavesTheOldTablesOrTheNewOnes) {
   ScratchDir work, reference, inputs;
   const fs::path nivelex = WriteNivelex(inputs.path(), {{12, "ESO", "Secundaria"}});
@@ -75,7 +68,7 @@ TEST(InterruptedRunsTest, AnImportKilledAnywhereLeavesTheOldTablesOrTheNewOnes) 
     SCOPED_TRACE("killed at operation " + std::to_string(at));
     Restore(work.path(), old_files);
     ASSERT_TRUE(
-        Killed(RunProgramLine(import(work.path(), "nuevo.xml"), "kill@" + std::to_string(at))));
+        KilledByFault(RunProgramLine(import(work.path(), "nuevo.xml"), "kill@" + std::to_string(at))));
 
     // Either direction's next run, or the recover command, first finishes what was cut short.
     const ProcessResult next =
@@ -115,7 +108,7 @@ TEST(InterruptedRunsTest, AnExportKilledAnywhereLeavesTheOutputAbsentOldOrComple
     } else {
       fs::remove(world.Output());
     }
-    ASSERT_TRUE(Killed(RunProgramLine(args, "kill@" + std::to_string(at))));
+    ASSERT_TRUE(KilledByFault(RunProgramLine(args, "kill@" + std::to_string(at))));
     EXPECT_EQ(Snapshot(world.work.path()), tables);
 
     if (fs::exists(world.Output())) {
@@ -136,4 +129,3 @@ TEST(InterruptedRunsTest, AnExportKilledAnywhereLeavesTheOutputAbsentOldOrComple
 }  // namespace
 }  // namespace tha::test
 
-#endif

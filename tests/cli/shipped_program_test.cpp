@@ -35,11 +35,12 @@ TEST(ShippedProgramTest, IgnoresTheFaultSwitchOfTheTests) {
   const std::string work = world.work.path().string();
   const Files initial = Snapshot(world.work.path());
   // An export of the world's timetable, then an import over its tables.
-  const auto run_both = [&](const std::string& environment) {
+  const auto run_both = [&](const std::string& fault) {
+    const std::string environment = fault.empty() ? "" : WithVariable("THA_FAULT", fault);
     Restore(world.work.path(), initial);
     fs::remove(world.Output());
     const auto run = [&](const std::vector<std::string>& args) {
-      std::string line = environment + Quote((BinaryDir() / "horadex-aulexa").string());
+      std::string line = environment + Quote(Utf8(ProgramPath("horadex-aulexa")));
       for (const std::string& arg : args) line += " " + Quote(arg);
       return RunCommand(line);
     };
@@ -57,7 +58,7 @@ TEST(ShippedProgramTest, IgnoresTheFaultSwitchOfTheTests) {
   ASSERT_EQ(plain.imported.exit_code, 0) << plain.imported.err;
   for (const std::string fault : {"count", "kill@1", "io-error@1", "disk-full@1", "kill@20"}) {
     SCOPED_TRACE(fault);
-    EXPECT_TRUE(run_both("THA_FAULT=" + fault + " ") == plain);
+    EXPECT_TRUE(run_both(fault) == plain);
   }
 
   // The same switch stops the tests' build at once.

@@ -224,6 +224,14 @@ ProcessResult RunProgramLine(const std::vector<std::string>& args, const std::st
   return RunCommand(line);
 }
 
+bool KilledByFault(const ProcessResult& result) {
+#ifdef _WIN32
+  return result.exit_code == 9;
+#else
+  return result.exit_code == 137 || result.exit_code == -1;
+#endif
+}
+
 fs::path SourceDir() { return THA_SOURCE_DIR; }
 fs::path BinaryDir() { return THA_BINARY_DIR; }
 

@@ -64,6 +64,11 @@ std::string Utf8(const std::filesystem::path& path);
 // build for the tests, horadex-aulexa-faults, which obeys it.
 ProcessResult RunProgramLine(const std::vector<std::string>& args, const std::string& fault = "");
 
+// Whether the run ended killed by the fault switch's "kill" (as a power cut would end it), rather
+// than ending by itself: sh reports SIGKILL as 137 (or the signal, when it execs the program);
+// on Windows the process is terminated with exit code 9.
+bool KilledByFault(const ProcessResult& result);
+
 #ifdef _WIN32
 // A file held open by another Windows program (hold-table) while the object lives, with the share
 // mode given: "none", "read", "write" or "readwrite".
@@ -84,12 +89,11 @@ class HeldFile {
 // Linux only: see THA_NEEDS_PYTHON.
 ProcessResult RunPython(const std::string& script, const std::vector<std::string>& args = {});
 
-// Skips the test where Python's dBase readers and writers cannot be run: a Windows program under
-// Wine cannot wait for a Linux one (it returns at once with exit code 0). These cross-checks run
-// in the Linux build.
+// Skips the test where Python (its dBase readers and writers, the project's generator scripts)
+// cannot be run: a Windows program under Wine cannot wait for a Linux one (it returns at once
+// with exit code 0). These tests run in the Linux build.
 #ifdef _WIN32
-#define THA_NEEDS_PYTHON() \
-  GTEST_SKIP() << "Cross-check with Python's dBase readers: Linux build only"
+#define THA_NEEDS_PYTHON() GTEST_SKIP() << "Runs Python: Linux build only"
 #else
 #define THA_NEEDS_PYTHON() static_cast<void>(0)
 #endif

@@ -147,6 +147,7 @@ TEST(SingleByteCharsets, Windows1252IsTheWorkingTablesCharset) {
 // The committed tables are what the script makes of Python's codecs: no hand edit, no forgotten
 // run.
 TEST(SingleByteCharsets, TheTablesAreTheScriptsOutput) {
+  THA_NEEDS_PYTHON();
   const test::ProcessResult generated = test::RunCommand(
       test::Quote(THA_PYTHON) + " " +
       test::Quote((test::SourceDir() / "tools" / "make-charset-tables.py").string()) + " -");

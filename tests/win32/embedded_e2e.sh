@@ -26,12 +26,17 @@ export WINEPREFIX=$5
 export WINEDEBUG=-all
 # No Gecko or Mono installer may pop up in the tests' prefix.
 export WINEDLLOVERRIDES="mscoree="
+# A Wine server of this test's own, ended with it: Wine's desktop opens on the X display of the
+# Wine server's first window, so a server left by an earlier test would draw elsewhere.
+wineserver -k >/dev/null 2>&1 || true
+wineserver -w >/dev/null 2>&1 || true
 
 scratch=$(mktemp -d)
 app_pid=""
 host_pid=""
 cleanup() {
   for pid in $app_pid $host_pid; do kill "$pid" >/dev/null 2>&1 || true; done
+  wineserver -k >/dev/null 2>&1 || true
   rm -rf "$scratch"
 }
 trap cleanup EXIT

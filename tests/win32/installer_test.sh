@@ -12,6 +12,10 @@ export WINEPREFIX=$3
 export WINEDEBUG=-all
 # No menu entries of Wine's own on the build machine, and no Gecko or Mono installer.
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree="
+# A Wine server of this test's own, ended with it: Wine's desktop opens on the X display of the
+# Wine server's first window, so a server left by an earlier test would draw elsewhere.
+wineserver -k >/dev/null 2>&1 || true
+wineserver -w >/dev/null 2>&1 || true
 
 if [ ! -f "$setup" ]; then
   echo "SKIP: no $setup (tools/build-windows.sh makes it)"
@@ -22,6 +26,7 @@ scratch=$(mktemp -d)
 app_pid=""
 cleanup() {
   [ -z "$app_pid" ] || kill "$app_pid" >/dev/null 2>&1 || true
+  wineserver -k >/dev/null 2>&1 || true
   rm -rf "$scratch"
 }
 trap cleanup EXIT

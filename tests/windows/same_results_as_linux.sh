@@ -93,6 +93,28 @@ else
   differ "$document: not written by the Windows programs"
 fi
 
+# Reports and messages name the folder each system worked in, each in its own way: that name is
+# set aside. After it, a Windows path must have only backslashes (a slash would be a message that
+# mixes separators, and is left to show in the comparison); they are compared as slashes.
+mask_place() {
+  local results=$1 place=$2 file
+  for file in "$results"/*.out "$results"/*.err; do
+    PLACE=$place perl -pi -e \
+      's/\Q$ENV{PLACE}\E([^\s'"'"']*)/"PLACE" . $1/ge' "$file"
+  done
+}
+# The same for the Windows results, whose paths turn from backslashes to slashes.
+mask_windows_place() {
+  local results=$1 place=$2 file
+  for file in "$results"/*.out "$results"/*.err; do
+    PLACE=$place perl -pi -e \
+      's/\Q$ENV{PLACE}\E([^\s'"'"']*)/index($1, "\/") < 0 ? "PLACE" . ($1 =~ tr|\\|\/|r) : $&/ge' \
+      "$file"
+  done
+}
+mask_place "$scratch/linux-results" "$linux_place"
+mask_windows_place "$scratch/windows-results" "$(windows_path "$windows_place")"
+
 # Reports, messages and dumps: byte for byte.
 diff -r "$scratch/linux-results" "$scratch/windows-results" || differ "reports or dumps"
 
