@@ -200,18 +200,11 @@ void TMForm::BImportarClick() {
 void TMForm::Run(const std::function<RunOutcome()>& run) {
   if (running_) return;
   running_ = true;
-  std::optional<RunOutcome> outcome;
-  try {
-    outcome = run();
-  } catch (const std::exception& error) {
-    host_.ShowError(error.what());
-  } catch (...) {
-    host_.ShowError("Error inesperado");
-  }
-  host_.ClearBusy();
+  const desktop::AfterRun after = desktop::RunFromWindow(
+      run, [this](const std::string& text) { host_.ShowError(text); },
+      [this] { host_.ClearBusy(); }, embedded_mode_);
   running_ = false;
 
-  const desktop::AfterRun after = desktop::WhatFollows(outcome, embedded_mode_);
   if (after.run_result) run_result_ = *after.run_result;
   if (after.close) close();
   if (host_gone_ && !closed_) close();

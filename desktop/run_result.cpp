@@ -1,5 +1,7 @@
 #include "desktop/run_result.h"
 
+#include <exception>
+
 #include "text/text_encoding.h"
 
 namespace tha::desktop {
@@ -15,6 +17,21 @@ AfterRun WhatFollows(std::optional<RunOutcome> outcome, bool embedded_mode) {
     after.close = true;
   }
   return after;
+}
+
+AfterRun RunFromWindow(const std::function<RunOutcome()>& run,
+                       const std::function<void(const std::string&)>& show_error,
+                       const std::function<void()>& clear_busy, bool embedded_mode) {
+  std::optional<RunOutcome> outcome;
+  try {
+    outcome = run();
+  } catch (const std::exception& error) {
+    show_error(error.what());
+  } catch (...) {
+    show_error("Error inesperado");
+  }
+  clear_busy();
+  return WhatFollows(outcome, embedded_mode);
 }
 
 std::string GeneralErrorText(const std::string& text) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -19,6 +20,13 @@ struct AfterRun {
 
 // `outcome` is empty when the run ended with an error (the error has been shown).
 AfterRun WhatFollows(std::optional<RunOutcome> outcome, bool embedded_mode);
+
+// Runs one conversion started from the desktop program's window, and says what follows: an error
+// that escapes the run goes to `show_error` (the general error message), and `clear_busy` restores
+// the cursor on every path.
+AfterRun RunFromWindow(const std::function<RunOutcome()>& run,
+                       const std::function<void(const std::string&)>& show_error,
+                       const std::function<void()>& clear_busy, bool embedded_mode);
 
 // The general error message's text (UTF-8): the error's own text, with a full stop added when its
 // last character, in Windows-1252, comes after ".".

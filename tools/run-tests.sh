@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds everything and runs the whole test suite; then builds everything
-# again with clang under AddressSanitizer and UndefinedBehaviorSanitizer, runs the suite there
-# too, and fuzzes each fuzz target for a minute; last, a newcomer's path from a fresh clone.
+# Installs what is needed, builds everything and runs the whole test suite; then the Windows
+# build and its suite under Wine; then builds everything again with clang under AddressSanitizer
+# and UndefinedBehaviorSanitizer, runs the suite there too, and fuzzes each fuzz target for a
+# minute; last, a newcomer's path from a fresh clone.
 # A failing suite does not stop the others; the script fails at the end, naming them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,10 +13,11 @@ cmake -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTHA_BUILD_TESTS=ON
 cmake --build build -j"$(nproc)"
 ctest --test-dir build --output-on-failure -j"$(nproc)" || failed+=("Linux (build)")
 
-# The Windows build and its suite under Wine are not part of this command yet: several of its
-# tests still fail under Wine (see README, "On Windows"). Run them with
-#   bash tools/build-windows.sh x86_64 -DTHA_LINUX_BUILD_DIR="$PWD/build"
-#   ctest --test-dir build-windows --output-on-failure
+# The Windows programs cross-built with MinGW-w64, and the suite under Wine (and Xvfb for the
+# desktop program); the 32-bit programs are only compiled: this machine cannot run them.
+bash tools/build-windows.sh x86_64 -DTHA_LINUX_BUILD_DIR="$PWD/build"
+ctest --test-dir build-windows --output-on-failure -j"$(nproc)" || failed+=("Windows (build-windows, Wine)")
+bash tools/build-windows.sh i686 -DTHA_BUILD_TESTS=OFF || failed+=("Windows 32-bit (build-windows-i686)")
 
 # The desktop program stays out of this build: Qt itself is not built with the sanitizers.
 CC=clang CXX=clang++ cmake -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo \

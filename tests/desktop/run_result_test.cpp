@@ -1,5 +1,9 @@
 // What a finished run means for the desktop program, and the general error message's full stop.
 #include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +32,31 @@ TEST(AfterRun, ResultCodeAndClosingFollowTheOutcome) {
   }
   EXPECT_TRUE(desktop::IniFile("programa").is_absolute());
   EXPECT_EQ(desktop::IniFile("programa").filename(), "Horadex.ini");
+}
+
+// An error that escapes a run is shown and changes nothing; the cursor is restored whatever the
+// run's end.
+TEST(AfterRun, ARunFromTheWindowShowsItsErrorAndAlwaysRestoresTheCursor) {
+  const struct {
+    std::function<RunOutcome()> run;
+    std::vector<std::string> shown;
+    std::optional<std::int32_t> run_result;
+  } cases[] = {
+      {[] { return RunOutcome::kCompleted; }, {}, 1},
+      {[]() -> RunOutcome { throw std::runtime_error("No existe la tabla SOLUC"); },
+       {"No existe la tabla SOLUC"}, std::nullopt},
+      {[]() -> RunOutcome { throw 7; }, {"Error inesperado"}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> shown;
+    int cleared = 0;
+    const desktop::AfterRun after = desktop::RunFromWindow(
+        c.run, [&](const std::string& text) { shown.push_back(text); }, [&] { ++cleared; }, true);
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(cleared, 1);
+    EXPECT_EQ(after.run_result, c.run_result);
+    EXPECT_EQ(after.close, c.run_result.has_value());
+  }
 }
 
 TEST(GeneralError, FullStopFollowsTheLastCharacterAfterTheFullStop) {
