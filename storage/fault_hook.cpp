@@ -6,4 +6,6 @@ namespace tha::files::fault_hook {
 
 Fault Before(Operation) { return {}; }
 
+bool DirectoryLocksUnsupported() { return false; }
+
 }  // namespace tha::files::fault_hook

@@ -19,4 +19,7 @@ struct Fault {
 
 Fault Before(Operation operation);
 
+// Whether to act out a file system that cannot lock a directory as a whole, as NFS.
+bool DirectoryLocksUnsupported();
+
 }  // namespace tha::files::fault_hook

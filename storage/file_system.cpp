@@ -187,15 +187,22 @@ void RemoveFile(const fs::path& file) {
 DirectoryLock::~DirectoryLock() { Release(); }
 
 DirectoryLock::DirectoryLock(DirectoryLock&& other) noexcept
-    : directory_(std::move(other.directory_)), handle_(std::exchange(other.handle_, kNoHandle)) {}
+    : directory_(std::move(other.directory_)),
+      lock_file_(std::move(other.lock_file_)),
+      handle_(std::exchange(other.handle_, kNoHandle)) {}
 
 DirectoryLock& DirectoryLock::operator=(DirectoryLock&& other) noexcept {
   if (this != &other) {
     Release();
     directory_ = std::move(other.directory_);
+    lock_file_ = std::move(other.lock_file_);
     handle_ = std::exchange(other.handle_, kNoHandle);
   }
   return *this;
+}
+
+fs::path DirectoryLock::LockFileOf(const fs::path& directory) {
+  return directory / ".horadex-aulexa-lock";
 }
 
 }  // namespace tha::files

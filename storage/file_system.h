@@ -160,6 +160,11 @@ class DirectoryLock {
   // another) has it; throws FileError when the directory is missing or cannot be locked.
   static std::optional<DirectoryLock> TryAcquire(const std::filesystem::path& directory);
 
+  // The file through which the directory is locked where its file system cannot lock a directory
+  // (NFS): made by the holder and removed when it lets go. A holder that was killed leaves it,
+  // and the next one takes it over.
+  static std::filesystem::path LockFileOf(const std::filesystem::path& directory);
+
   ~DirectoryLock();
   DirectoryLock(DirectoryLock&& other) noexcept;
   DirectoryLock& operator=(DirectoryLock&& other) noexcept;
@@ -173,6 +178,7 @@ class DirectoryLock {
   void Release() noexcept;
 
   std::filesystem::path directory_;
+  std::filesystem::path lock_file_;  // empty when the directory itself is locked
   NativeHandle handle_ = kNoHandle;
 };
 

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "storage/fault_hook.h"
 #include "storage/file_system_internal.h"
 
 namespace tha::files {
@@ -397,26 +398,67 @@ void AtomicFileWriter::Commit(Flush flush) {
 
 // ---- DirectoryLock ----
 
+namespace {
+
+// A file system that cannot lock a directory as a whole: NFS turns flock into a lock of the
+// server's, which only a file open for writing can take.
+bool DirectoryLockUnsupported(int code) {
+  return code == EBADF || code == ENOLCK || code == EOPNOTSUPP || code == ENOTSUP ||
+         code == EINVAL;
+}
+
+// Locks through `lock_file`: made if missing, then locked. A holder removes it before letting go,
+// so a file locked here that no longer bears the name was let go of meanwhile, and the name is
+// tried again. -1 when another holder has it.
+int LockThroughFile(const fs::path& lock_file) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const int fd = OpenRetrying(lock_file, O_RDWR | O_CREAT | O_NOFOLLOW, 0644);
+    if (fd < 0) {
+      const int code = errno;
+      Fail(KindOf(code), lock_file, "No se puede bloquear el directorio", code);
+    }
+    if (!TryLock(fd, LockMode::kExclusive)) {
+      const int code = errno;
+      ::close(fd);
+      if (LockRefused(code)) return -1;
+      Fail(FileError::Kind::kOther, lock_file, "No se puede bloquear el directorio", code);
+    }
+    if (StillNamed(fd, lock_file)) return fd;
+    ::close(fd);
+  }
+  Fail(FileError::Kind::kOther, lock_file, "No se puede bloquear el directorio", EAGAIN);
+}
+
+}  // namespace
+
 std::optional<DirectoryLock> DirectoryLock::TryAcquire(const fs::path& directory) {
-  const int fd = OpenRetrying(directory, O_RDONLY | O_DIRECTORY);
+  int fd = OpenRetrying(directory, O_RDONLY | O_DIRECTORY);
   if (fd < 0) {
     const int code = errno;
     Fail(KindOf(code), directory, "No se puede abrir el directorio", code);
   }
-  if (!TryFlock(fd)) {
-    const int code = errno;
-    ::close(fd);
-    if (LockRefused(code)) return std::nullopt;
-    Fail(FileError::Kind::kOther, directory, "No se puede bloquear el directorio", code);
-  }
   DirectoryLock lock;
   lock.directory_ = directory;
+  const bool unsupported = fault_hook::DirectoryLocksUnsupported();
+  if (unsupported || !TryFlock(fd)) {
+    const int code = unsupported ? EBADF : errno;
+    ::close(fd);
+    if (LockRefused(code)) return std::nullopt;
+    if (!DirectoryLockUnsupported(code)) {
+      Fail(FileError::Kind::kOther, directory, "No se puede bloquear el directorio", code);
+    }
+    lock.lock_file_ = LockFileOf(directory);
+    fd = LockThroughFile(lock.lock_file_);
+    if (fd < 0) return std::nullopt;
+  }
   lock.handle_ = fd;
   return lock;
 }
 
 void DirectoryLock::Release() noexcept {
   if (handle_ == kNoHandle) return;
+  // Removed while still locked: whoever opened it meanwhile finds it gone and tries again.
+  if (!lock_file_.empty()) ::unlink(lock_file_.c_str());
   ::close(AsFd(handle_));  // the lock goes with the open file description
   handle_ = kNoHandle;
 }

@@ -35,6 +35,7 @@ FaultState FromEnvironment() {
   if (kind == "disk-full") state.kind = faults::Kind::kDiskFull;
   if (kind == "io-error") state.kind = faults::Kind::kIoError;
   if (kind == "kill") state.kind = faults::Kind::kKill;
+  if (kind == "no-directory-locks") state.kind = faults::Kind::kNoDirectoryLocks;
   return state;
 }
 
@@ -64,9 +65,12 @@ Fault Before(Operation operation) {
       break;
     case faults::Kind::kIoError: fault.fail = number == state.at; break;
     case faults::Kind::kKill: fault.kill = number == state.at; break;
+    case faults::Kind::kNoDirectoryLocks: break;
   }
   return fault;
 }
+
+bool DirectoryLocksUnsupported() { return State().kind == faults::Kind::kNoDirectoryLocks; }
 
 }  // namespace fault_hook
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "storage/faults/fault_injection.h"
 #include "support/test_support.h"
 
 namespace tha::files {
@@ -148,6 +149,38 @@ TEST(DirectoryLock, KeepsASecondHolderOutAndLeavesTheDirectoryAsItWas) {
   EXPECT_THROW(DirectoryLock::TryAcquire(dir / "missing"), FileError);
   EXPECT_THROW(DirectoryLock::TryAcquire(dir / "T.DBF"), FileError);
 }
+
+#ifndef _WIN32
+// Where a directory cannot be locked as a whole (NFS), a file of the directory's is locked
+// instead: it keeps a second holder out as well, goes with its holder, and a leftover of a killed
+// holder neither keeps anyone out nor stays.
+TEST(DirectoryLock, ThroughAFileWhereTheDirectoryCannotBeLocked) {
+  faults::Arm(faults::Kind::kNoDirectoryLocks, 0);
+  ScratchDir dir;
+  WriteFile(dir / "T.DBF", "table");
+  const auto before = test::Snapshot(dir.path());
+  const fs::path lock_file = DirectoryLock::LockFileOf(dir.path());
+  {
+    std::optional<DirectoryLock> first = DirectoryLock::TryAcquire(dir.path());
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(fs::exists(lock_file));
+    EXPECT_FALSE(DirectoryLock::TryAcquire(dir.path()));
+    DirectoryLock moved = std::move(*first);
+    first.reset();
+    EXPECT_FALSE(DirectoryLock::TryAcquire(dir.path()));  // still held by `moved`
+  }
+  EXPECT_EQ(test::Snapshot(dir.path()), before);
+
+  WriteFile(lock_file, "");  // left by a holder that was killed
+  {
+    std::optional<DirectoryLock> next = DirectoryLock::TryAcquire(dir.path());
+    ASSERT_TRUE(next);
+    EXPECT_FALSE(DirectoryLock::TryAcquire(dir.path()));
+  }
+  EXPECT_EQ(test::Snapshot(dir.path()), before);
+  faults::Disarm();
+}
+#endif
 
 }  // namespace
 }  // namespace tha::files
