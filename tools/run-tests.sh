@@ -9,7 +9,8 @@ cd "$(dirname "$0")/.."
 failed=()
 
 bash tools/install-deps.sh test
-cmake -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTHA_BUILD_TESTS=ON
+# Warnings are errors in every build of the tests: each change builds warning-clean.
+cmake -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTHA_BUILD_TESTS=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 cmake --build build -j"$(nproc)"
 ctest --test-dir build --output-on-failure -j"$(nproc)" || failed+=("Linux (build)")
 
@@ -21,7 +22,7 @@ bash tools/build-windows.sh i686 -DTHA_BUILD_TESTS=OFF || failed+=("Windows 32-b
 
 # The desktop program stays out of this build: Qt itself is not built with the sanitizers.
 CC=clang CXX=clang++ cmake -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTHA_BUILD_APP=OFF -DTHA_SANITIZE=ON -DTHA_FUZZ=ON
+  -DTHA_BUILD_APP=OFF -DTHA_SANITIZE=ON -DTHA_FUZZ=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 cmake --build build-sanitize -j"$(nproc)"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)" || failed+=("sanitizers (build-sanitize)")
