@@ -30,7 +30,7 @@ using internal::Quoted;
 
 namespace {
 
-// The first folder of `path`'s ancestors that exists is a file: the path goes through it.
+// Whether the nearest of `path`'s ancestors that exists is a file, which the path goes through.
 bool PathGoesThroughAFile(const fs::path& path) {
   std::error_code error;
   for (fs::path ancestor = path.parent_path(); !ancestor.empty();
