@@ -34,6 +34,37 @@ bool IsInteractiveTerminal() {
 #endif
 }
 
+// Reads one answer line as UTF-8. A Windows console hands narrow reads over in its own code page
+// (850 or 1252 in a Spanish Windows), so an accented code typed there is read as UTF-16 instead.
+bool ReadAnswer(std::string& line) {
+#ifdef _WIN32
+  HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  DWORD mode = 0;
+  if (GetConsoleMode(input, &mode)) {
+    std::wstring typed;
+    for (;;) {
+      wchar_t unit = 0;
+      DWORD read = 0;
+      if (!ReadConsoleW(input, &unit, 1, &read, nullptr) || read == 0) {
+        if (typed.empty()) return false;
+        break;
+      }
+      if (unit == L'\n') break;
+      typed += unit;
+    }
+    if (!typed.empty() && typed.back() == L'\r') typed.pop_back();
+    if (!typed.empty() && typed.front() == L'\x1A') return false;  // Ctrl+Z: the end of input
+    const int size = static_cast<int>(typed.size());
+    const int length =
+        WideCharToMultiByte(CP_UTF8, 0, typed.data(), size, nullptr, 0, nullptr, nullptr);
+    line.assign(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, typed.data(), size, line.data(), length, nullptr, nullptr);
+    return true;
+  }
+#endif
+  return static_cast<bool>(std::getline(std::cin, line));
+}
+
 std::string Shown(std::string_view cp1252) { return Cp1252ToUtf8(TrimControl(cp1252)); }
 
 std::string CodeList(const std::vector<std::string>& codes) {
@@ -74,7 +105,9 @@ void ConsoleHost::ShowMessage(const RunMessage& message) {
 std::string ConsoleHost::ChooseTemplate(const TemplateChoice& choice) {
   const std::string codes = CodeList(choice.Codes());
   if (template_code_) {
-    if (!choice.Offers(*template_code_)) throw std::runtime_error(choice.RefusalText(*template_code_));
+    if (!choice.Offers(*template_code_)) {
+      throw std::runtime_error(choice.RefusalText(*template_code_));
+    }
     return TemplateChoice::Result(*template_code_);
   }
   if (!IsInteractiveTerminal()) {
@@ -86,7 +119,7 @@ std::string ConsoleHost::ChooseTemplate(const TemplateChoice& choice) {
   for (;;) {
     std::cerr << "Código de la jornada: " << std::flush;
     std::string line;
-    if (!std::getline(std::cin, line)) {
+    if (!ReadAnswer(line)) {
       throw std::runtime_error("No se ha elegido ninguna jornada escolar.");
     }
     const std::string answer = TemplateChoice::Result(Utf8ToCp1252(line));
