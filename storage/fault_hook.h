@@ -19,7 +19,8 @@ struct Fault {
 
 Fault Before(Operation operation);
 
-// Whether to act out a file system that cannot lock a directory as a whole, as NFS.
+// Whether to act out a file system that cannot lock a directory as a whole, as NFS; on Windows, a
+// network drive, whose directories other computers convert too.
 bool DirectoryLocksUnsupported();
 
 }  // namespace tha::files::fault_hook

@@ -161,8 +161,9 @@ class DirectoryLock {
   static std::optional<DirectoryLock> TryAcquire(const std::filesystem::path& directory);
 
   // The file through which the directory is locked where its file system cannot lock a directory
-  // (NFS): made by the holder and removed when it lets go. A holder that was killed leaves it,
-  // and the next one takes it over.
+  // (NFS), or where other computers may share it (a network drive on Windows): made by the holder
+  // and removed when it lets go. A holder that was killed (on Windows, a computer that went down)
+  // leaves it, and the next one takes it over.
   static std::filesystem::path LockFileOf(const std::filesystem::path& directory);
 
   ~DirectoryLock();

@@ -1,5 +1,6 @@
 // The file door on Windows: handles, share modes for the tables' locks and for the temporaries of
-// AtomicFileWriter, and a named kernel object for the directory lock.
+// AtomicFileWriter, and a named kernel object for the directory lock (on a network drive, a file of
+// the directory's that its holder shares with no one).
 #include "storage/file_system.h"
 
 #ifndef NOMINMAX
@@ -452,8 +453,44 @@ void AtomicFileWriter::Commit(Flush flush) {
 
 // ---- DirectoryLock ----
 
+namespace {
+
+// Whether `directory` lies on a network drive, which other computers may convert too: a kernel
+// object of this computer keeps none of them out.
+bool OnANetworkDrive(const fs::path& directory) {
+  std::error_code error;
+  const std::wstring absolute = fs::absolute(directory, error).wstring();
+  if (error) return false;
+  std::wstring root(std::max<std::size_t>(absolute.size() + 2, MAX_PATH + 1), L'\0');
+  if (!GetVolumePathNameW(absolute.c_str(), root.data(), static_cast<DWORD>(root.size()))) {
+    return false;
+  }
+  return GetDriveTypeW(root.c_str()) == DRIVE_REMOTE;
+}
+
+}  // namespace
+
 std::optional<DirectoryLock> DirectoryLock::TryAcquire(const fs::path& directory) {
-  const std::wstring name = LockName(directory);
+  const std::wstring name = LockName(directory);  // also: the directory is there, and is one
+  if (fault_hook::DirectoryLocksUnsupported() || OnANetworkDrive(directory)) {
+    // Every computer sees the share modes of the directory's files: the holder keeps its lock file
+    // open sharing nothing, and the system removes the file with the holder's handle, also when
+    // the holder is killed. A file left by a computer that went down is taken over.
+    const fs::path lock_file = LockFileOf(directory);
+    HANDLE file = CreateFileW(lock_file.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE,
+                              nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      const DWORD code = GetLastError();
+      if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION) return std::nullopt;
+      Fail(KindOf(code), lock_file, "No se puede bloquear el directorio", code);
+    }
+    DirectoryLock lock;
+    lock.directory_ = directory;
+    lock.lock_file_ = lock_file;
+    lock.handle_ = AsNative(file);
+    return lock;
+  }
   // The object's existence is the lock: whoever creates it holds the directory, and any other
   // acquisition, in this process or another, finds it there. It is not inherited, and the system
   // destroys it with its last handle, so a killed holder leaves nothing behind.
@@ -476,7 +513,7 @@ std::optional<DirectoryLock> DirectoryLock::TryAcquire(const fs::path& directory
 
 void DirectoryLock::Release() noexcept {
   if (handle_ == kNoHandle) return;
-  CloseHandle(AsHandle(handle_));
+  CloseHandle(AsHandle(handle_));  // a lock file goes with it
   handle_ = kNoHandle;
 }
 

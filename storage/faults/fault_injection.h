@@ -13,7 +13,8 @@ enum class Kind {
   kDiskFull,  // from the N-th operation on, whatever needs space fails (no space left)
   kIoError,   // the N-th operation fails with an input/output error
   kKill,      // the process dies at the N-th operation, halfway through a write
-  kNoDirectoryLocks,  // nothing fails, but a directory cannot be locked as a whole (as on NFS)
+  kNoDirectoryLocks,  // nothing fails, but a directory cannot be locked as a whole (as on NFS, or
+                      // a network drive on Windows)
 };
 
 void Arm(Kind kind, unsigned operation);

@@ -150,10 +150,9 @@ TEST(DirectoryLock, KeepsASecondHolderOutAndLeavesTheDirectoryAsItWas) {
   EXPECT_THROW(DirectoryLock::TryAcquire(dir / "T.DBF"), FileError);
 }
 
-#ifndef _WIN32
-// Where a directory cannot be locked as a whole (NFS), a file of the directory's is locked
-// instead: it keeps a second holder out as well, goes with its holder, and a leftover of a killed
-// holder neither keeps anyone out nor stays.
+// Where a directory cannot be locked as a whole (NFS), or other computers may share it (a network
+// drive on Windows), a file of the directory's is locked instead: it keeps a second holder out as
+// well, goes with its holder, and a leftover of a killed holder neither keeps anyone out nor stays.
 TEST(DirectoryLock, ThroughAFileWhereTheDirectoryCannotBeLocked) {
   faults::Arm(faults::Kind::kNoDirectoryLocks, 0);
   ScratchDir dir;
@@ -180,7 +179,6 @@ TEST(DirectoryLock, ThroughAFileWhereTheDirectoryCannotBeLocked) {
   EXPECT_EQ(test::Snapshot(dir.path()), before);
   faults::Disarm();
 }
-#endif
 
 }  // namespace
 }  // namespace tha::files
