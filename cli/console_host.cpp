@@ -16,8 +16,9 @@
 #include <unistd.h>
 #endif
 
-#include "text/text_encoding.h"
 #include "run/template_choice.h"
+#include "text/text_encoding.h"
+#include "text/wide_text.h"
 
 namespace tha::cli {
 
@@ -54,11 +55,7 @@ bool ReadAnswer(std::string& line) {
     }
     if (!typed.empty() && typed.back() == L'\r') typed.pop_back();
     if (!typed.empty() && typed.front() == L'\x1A') return false;  // Ctrl+Z: the end of input
-    const int size = static_cast<int>(typed.size());
-    const int length =
-        WideCharToMultiByte(CP_UTF8, 0, typed.data(), size, nullptr, 0, nullptr, nullptr);
-    line.assign(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, typed.data(), size, line.data(), length, nullptr, nullptr);
+    line = Utf8FromWide(typed);
     return true;
   }
 #endif

@@ -6,6 +6,7 @@
 #include <new>
 #include <streambuf>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #ifdef _WIN32
@@ -20,6 +21,7 @@
 #include "cli/commands.h"
 #include "run/run_host.h"
 #include "run/paths.h"
+#include "text/wide_text.h"
 
 namespace {
 
@@ -83,10 +85,7 @@ class ConsoleBuffer : public std::streambuf {
       break;
     }
     if (complete == 0) return true;
-    const int units = MultiByteToWideChar(CP_UTF8, 0, pending_.data(), static_cast<int>(complete),
-                                          nullptr, 0);
-    std::wstring text(static_cast<std::size_t>(units), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, pending_.data(), static_cast<int>(complete), text.data(), units);
+    const std::wstring text = tha::WideFromUtf8(std::string_view(pending_).substr(0, complete));
     pending_.erase(0, complete);
     const wchar_t* next = text.data();
     DWORD left = static_cast<DWORD>(text.size());

@@ -12,6 +12,8 @@
 #endif
 #include <windows.h>
 #include <shellapi.h>
+
+#include "text/wide_text.h"
 #endif
 
 namespace tha {
@@ -79,13 +81,7 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv) {
   int count = 0;
   if (LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count)) {
     std::vector<std::string> arguments;
-    for (int i = 1; i < count; ++i) {
-      const int length = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
-      std::string utf8(static_cast<std::size_t>(length > 0 ? length : 1), '\0');
-      WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, utf8.data(), length, nullptr, nullptr);
-      utf8.pop_back();  // the terminating null the conversion wrote
-      arguments.push_back(std::move(utf8));
-    }
+    for (int i = 1; i < count; ++i) arguments.push_back(Utf8FromWide(wide[i]));
     LocalFree(wide);
     return arguments;
   }

@@ -5,8 +5,8 @@
 #include <string>
 #include <system_error>
 
+#include "text/wide_text.h"
 #include "win32/win32_run_host.h"
-#include "win32/wide_text.h"
 
 namespace tha::win32 {
 namespace {
@@ -18,7 +18,7 @@ bool HelpFileThere(HWND owner) {
   std::error_code error;
   if (std::filesystem::is_regular_file(help_file, error)) return true;
   ShowPlainMessage(owner, "No se encuentra la ayuda del programa en " +
-                              Utf8(help_file.wstring()) + ".");
+                              Utf8FromWide(help_file.wstring()) + ".");
   return false;
 }
 

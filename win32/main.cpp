@@ -2,32 +2,15 @@
 #include <windows.h>
 
 #include <commctrl.h>
-#include <shellapi.h>
 
-#include <string>
-#include <vector>
+#include <exception>
+#include <filesystem>
 
 #include "run/paths.h"
 #include "win32/embedding.h"
 #include "win32/help.h"
 #include "win32/main_form.h"
-#include "win32/wide_text.h"
 #include "win32/win32_run_host.h"
-
-namespace {
-
-// The parameters after the program's name, as UTF-8, read from the wide command line.
-std::vector<std::string> Parameters() {
-  std::vector<std::string> parameters;
-  int count = 0;
-  if (LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count)) {
-    for (int i = 1; i < count; ++i) parameters.push_back(tha::win32::Utf8(arguments[i]));
-    LocalFree(arguments);
-  }
-  return parameters;
-}
-
-}  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
@@ -37,7 +20,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
 
   try {
     tha::win32::TMForm form(tha::win32::Startup{
-        Parameters(),
+        tha::CommandLineArguments(0, nullptr),
         tha::RunContext{tha::DefaultWorkingDirectory(), program_directory, {}},
         tha::win32::EmbedKindForThisSystem()});
     if (form.Abandoned()) return 1;

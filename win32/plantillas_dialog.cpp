@@ -5,9 +5,9 @@
 
 #include "run/template_choice.h"
 #include "text/text_encoding.h"
+#include "text/wide_text.h"
 #include "win32/help.h"
 #include "win32/modal.h"
-#include "win32/wide_text.h"
 #include "win32/widgets.h"
 #include "win32/win32_run_host.h"
 
@@ -19,7 +19,7 @@ constexpr int kCombo = 200;
 constexpr COLORREF kMaroon = RGB(0x80, 0x00, 0x00);
 constexpr COLORREF kYellow = RGB(0xFF, 0xFF, 0x00);
 
-std::wstring FromCp1252(const std::string& text) { return Wide(Cp1252ToUtf8(text)); }
+std::wstring FromCp1252(const std::string& text) { return WideFromUtf8(Cp1252ToUtf8(text)); }
 
 }  // namespace
 
@@ -126,7 +126,7 @@ void TPlantillas::FormActivate() {
 }
 
 std::string TPlantillas::ComboText() const {
-  return Utf8ToCp1252(Utf8(WindowText(ComboBoxPlantilla)));
+  return Utf8ToCp1252(Utf8FromWide(WindowText(ComboBoxPlantilla)));
 }
 
 void TPlantillas::ComboBoxPlantillaChange(const std::string& text) {
@@ -185,7 +185,7 @@ LRESULT TPlantillas::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
                 L'\0');
             item.resize(static_cast<std::size_t>(SendMessageW(
                 ComboBoxPlantilla, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(item.data()))));
-            ComboBoxPlantillaChange(Utf8ToCp1252(Utf8(item)));
+            ComboBoxPlantillaChange(Utf8ToCp1252(Utf8FromWide(item)));
           }
         }
         return 0;

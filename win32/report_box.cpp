@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "text/wide_text.h"
 #include "win32/modal.h"
-#include "win32/wide_text.h"
 #include "win32/widgets.h"
 
 namespace tha::win32 {
@@ -141,8 +141,8 @@ void ShowReportBox(HWND owner, const std::string& text, const std::string& summa
   (void)registered;
 
   ReportBox box;
-  std::wstring shown = Wide(text);
-  if (!summary.empty()) shown += L"\r\n\r\n" + Wide(summary);
+  std::wstring shown = WideFromUtf8(text);
+  if (!summary.empty()) shown += L"\r\n\r\n" + WideFromUtf8(summary);
   box.window = CreateWindowExW(WS_EX_DLGMODALFRAME, kClass, kApplicationTitle,
                                WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, CW_USEDEFAULT,
                                CW_USEDEFAULT, 100, 100, owner, nullptr, GetModuleHandleW(nullptr),
@@ -157,7 +157,7 @@ void ShowReportBox(HWND owner, const std::string& text, const std::string& summa
   box.ok = CreateButton(box.window, kOk, L"Aceptar", 0, 0, kButtonWidth, kButtonHeight,
                         DialogFont(), true);
   // The report keeps its lines: it scrolls both ways instead of wrapping.
-  std::wstring report = Wide(details);
+  std::wstring report = WideFromUtf8(details);
   std::wstring crlf;
   for (wchar_t c : report) {
     if (c == L'\n' && (crlf.empty() || crlf.back() != L'\r')) crlf += L'\r';

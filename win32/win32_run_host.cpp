@@ -6,10 +6,10 @@
 
 #include "desktop/run_result.h"
 #include "run/template_choice.h"
+#include "text/wide_text.h"
 #include "win32/modal.h"
 #include "win32/plantillas_dialog.h"
 #include "win32/report_box.h"
-#include "win32/wide_text.h"
 
 namespace tha::win32 {
 namespace {
@@ -47,7 +47,7 @@ std::optional<std::string> Win32RunHost::ChooseExchangeFile(const std::string& c
   std::vector<wchar_t> file(32768, L'\0');
   std::wstring directory;
   if (!current.empty()) {
-    const std::wstring wide = Wide(current);
+    const std::wstring wide = WideFromUtf8(current);
     const std::size_t slash = wide.find_last_of(L"\\/");
     directory = slash == std::wstring::npos ? std::wstring() : wide.substr(0, slash);
     const std::wstring name = slash == std::wstring::npos ? wide : wide.substr(slash + 1);
@@ -67,7 +67,7 @@ std::optional<std::string> Win32RunHost::ChooseExchangeFile(const std::string& c
   dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST;
   ArrowCursorScope arrow;
   if (!GetOpenFileNameW(&dialog)) return std::nullopt;
-  return Utf8(file.data());
+  return Utf8FromWide(file.data());
 }
 
 void Win32RunHost::ShowMessage(const RunMessage& message) {
@@ -77,8 +77,8 @@ void Win32RunHost::ShowMessage(const RunMessage& message) {
     ShowReportBox(owner_, message.text, message.summary, message.details);
     return;
   }
-  std::wstring text = Wide(message.text);
-  if (!message.summary.empty()) text += L"\n\n" + Wide(message.summary);
+  std::wstring text = WideFromUtf8(message.text);
+  if (!message.summary.empty()) text += L"\n\n" + WideFromUtf8(message.summary);
   MessageBoxOver(owner_, text, 0);
 }
 
@@ -112,11 +112,11 @@ void Win32RunHost::Dismiss(HWND main) {
 }
 
 void ShowGeneralError(HWND owner, const std::string& text) {
-  MessageBoxOver(owner, Wide(desktop::GeneralErrorText(text)), MB_ICONERROR);
+  MessageBoxOver(owner, WideFromUtf8(desktop::GeneralErrorText(text)), MB_ICONERROR);
 }
 
 void ShowPlainMessage(HWND owner, const std::string& text) {
-  MessageBoxOver(owner, Wide(text), 0);
+  MessageBoxOver(owner, WideFromUtf8(text), 0);
 }
 
 }  // namespace tha::win32

@@ -1,10 +1,11 @@
-#include "win32/wide_text.h"
+#include "text/wide_text.h"
 
+#ifdef _WIN32
 #include <windows.h>
 
-namespace tha::win32 {
+namespace tha {
 
-std::wstring Wide(std::string_view utf8) {
+std::wstring WideFromUtf8(std::string_view utf8) {
   if (utf8.empty()) return {};
   const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
                                          nullptr, 0);
@@ -13,7 +14,7 @@ std::wstring Wide(std::string_view utf8) {
   return wide;
 }
 
-std::string Utf8(std::wstring_view wide) {
+std::string Utf8FromWide(std::wstring_view wide) {
   if (wide.empty()) return {};
   const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
                                          nullptr, 0, nullptr, nullptr);
@@ -23,4 +24,5 @@ std::string Utf8(std::wstring_view wide) {
   return utf8;
 }
 
-}  // namespace tha::win32
+}  // namespace tha
+#endif

@@ -1,0 +1,14 @@
+// UTF-8 inside, UTF-16 at the Windows API (Windows only).
+#pragma once
+
+#ifdef _WIN32
+#include <string>
+#include <string_view>
+
+namespace tha {
+
+std::wstring WideFromUtf8(std::string_view utf8);
+std::string Utf8FromWide(std::wstring_view wide);
+
+}  // namespace tha
+#endif
