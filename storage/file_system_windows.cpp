@@ -207,7 +207,9 @@ std::string SystemText(const std::error_code& error, const fs::path& file) {
   // Some of std::filesystem's failures come with the C library's numbers.
   if (error == std::errc::no_space_on_device) return SystemMessage(ERROR_DISK_FULL);
   if (error == std::errc::io_error) return SystemMessage(ERROR_WRITE_FAULT);
-  if (error == std::errc::no_such_file_or_directory) return SystemMessage(ERROR_PATH_NOT_FOUND, file);
+  if (error == std::errc::no_such_file_or_directory) {
+    return SystemMessage(ERROR_PATH_NOT_FOUND, file);
+  }
   if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted) {
     return SystemMessage(ERROR_ACCESS_DENIED, file);
   }
@@ -370,8 +372,9 @@ void FlushDirectory(const fs::path& directory) {
 std::optional<std::int64_t> LastWriteStamp(const fs::path& file) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (!GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
-  return static_cast<std::int64_t>(
-      (std::uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) | data.ftLastWriteTime.dwLowDateTime);
+  const FILETIME& written = data.ftLastWriteTime;
+  return static_cast<std::int64_t>((std::uint64_t{written.dwHighDateTime} << 32) |
+                                   written.dwLowDateTime);
 }
 
 void FlushFile(const fs::path& file) {

@@ -1,9 +1,10 @@
 // Test programs only (library tha_storage_faults): the storage layer's file operations (create,
 // write, truncate, flush, rename, remove) count themselves and can be made to fail, to show what a
 // full disk, a failing disk or a power cut in the middle of a run leaves behind. A process armed
-// through the environment variable THA_FAULT ("disk-full@N", "io-error@N", "kill@N", "no-directory-locks",
-// or "count" to print the number of operations to standard error at exit) behaves as if Arm had been called at
-// its start. The shipped programs do not link this library and ignore THA_FAULT.
+// through the environment variable THA_FAULT ("disk-full@N", "io-error@N", "kill@N",
+// "no-directory-locks", or "count" to print the number of operations to standard error at exit)
+// behaves as if Arm had been called at its start. The shipped programs do not link this library
+// and ignore THA_FAULT.
 #pragma once
 
 namespace tha::files::faults {

@@ -67,8 +67,8 @@ TEST(InterruptedRunsTest, AnImportKilledAnywhereLeavesTheOldTablesOrTheNewOnes) 
     const unsigned at = point(random);
     SCOPED_TRACE("killed at operation " + std::to_string(at));
     Restore(work.path(), old_files);
-    ASSERT_TRUE(
-        KilledByFault(RunProgramLine(import(work.path(), "nuevo.xml"), "kill@" + std::to_string(at))));
+    ASSERT_TRUE(KilledByFault(
+        RunProgramLine(import(work.path(), "nuevo.xml"), "kill@" + std::to_string(at))));
 
     // Either direction's next run, or the recover command, first finishes what was cut short.
     const ProcessResult next =
