@@ -25,7 +25,8 @@ const OrderSyntax kDumpSyntax{
     "Muestra cualquier tabla dBase en UTF-8, sin cambiarla.\n"
     "  --format csv|json   la forma de la salida (por defecto csv)\n",
     {"--format"},
-    "Falta la tabla"};
+    "Falta la tabla",
+    {}};
 
 // ---- CSV: a header row of field names, then one line per row ----
 

@@ -1,4 +1,4 @@
-// horadex-aulexa export FILE.xml [--workdir DIR] [--output PATH]
+// horadex-aulexa export FILE.xml [--workdir DIR] [--output PATH] [--verbose]
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -20,13 +20,15 @@ namespace {
 namespace fs = std::filesystem;
 
 const OrderSyntax kExportSyntax{
-    "Uso: horadex-aulexa export ARCHIVO.xml [--workdir DIR] [--output RUTA]\n",
+    "Uso: horadex-aulexa export ARCHIVO.xml [--workdir DIR] [--output RUTA] [--verbose]\n",
     "Escribe el horario resuelto (SOLUC) como un XML nuevo para Aulexa, por defecto\n"
     "\"ResultadoHoradex\" seguido del nombre del archivo, a su lado.\n"
     "  --workdir DIR   el directorio de trabajo de Horadex\n"
-    "  --output RUTA   dónde escribir el XML nuevo\n",
+    "  --output RUTA   dónde escribir el XML nuevo\n"
+    "  --verbose       todos los avisos, uno por línea, tras el resumen por clases\n",
     {"--workdir", "--output"},
-    "Falta el archivo XML"};
+    "Falta el archivo XML",
+    {"--verbose"}};
 
 }  // namespace
 
@@ -36,6 +38,7 @@ int RunExportCommand(const std::vector<std::string>& args) {
   if (!parsed) return exit_code;
   const std::string file = *parsed->operand;
   const std::optional<std::string> workdir = parsed->Value("--workdir");
+  const bool verbose = parsed->Has("--verbose");
   const std::optional<std::string> output = parsed->Value("--output");
 
   RunContext context;
@@ -50,7 +53,10 @@ int RunExportCommand(const std::vector<std::string>& args) {
   ExportReport report;
   switch (RunExport(context, host, &report, options)) {
     case RunOutcome::kCompleted:
-      std::cout << report.Summary() << "\n\n" << report.Text();
+      std::cout << report.Summary() << "\n\n" << report.Text(verbose);
+      if (!verbose && !report.warnings.empty()) {
+        std::cout << "Cada aviso, uno por línea: la misma orden con --verbose.\n";
+      }
       return kExitOk;
     case RunOutcome::kFileMissing:
     case RunOutcome::kStopped:

@@ -1,4 +1,4 @@
-// horadex-aulexa import FILE.xml [--workdir DIR] [--nivelex FILE] [--template CODE]
+// horadex-aulexa import FILE.xml [--workdir DIR] [--nivelex FILE] [--template CODE] [--verbose]
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -21,13 +21,15 @@ namespace fs = std::filesystem;
 
 const OrderSyntax kImportSyntax{
     "Uso: horadex-aulexa import ARCHIVO.xml [--workdir DIR] [--nivelex ARCHIVO] "
-    "[--template CODIGO]\n",
+    "[--template CODIGO] [--verbose]\n",
     "Crea las tablas de trabajo de Horadex a partir del XML exportado por Aulexa.\n"
     "  --workdir DIR       el directorio de trabajo de Horadex\n"
     "  --nivelex ARCHIVO   la tabla de niveles (por defecto NIVELEX.DBF junto al programa)\n"
-    "  --template CODIGO   la plantilla de jornada, cuando el archivo trae varias\n",
+    "  --template CODIGO   la plantilla de jornada, cuando el archivo trae varias\n"
+    "  --verbose           todos los avisos, uno por línea, tras el resumen por clases\n",
     {"--workdir", "--nivelex", "--template"},
-    "Falta el archivo XML"};
+    "Falta el archivo XML",
+    {"--verbose"}};
 
 std::string PathToUtf8(const fs::path& path) {
   const std::u8string text = path.u8string();
@@ -42,6 +44,7 @@ int RunImportCommand(const std::vector<std::string>& args) {
   if (!parsed) return exit_code;
   const std::string file = *parsed->operand;
   const std::optional<std::string> workdir = parsed->Value("--workdir");
+  const bool verbose = parsed->Has("--verbose");
   const std::optional<std::string> nivelex = parsed->Value("--nivelex");
   const std::optional<std::string> template_code = parsed->Value("--template");
 
@@ -60,7 +63,10 @@ int RunImportCommand(const std::vector<std::string>& args) {
   ImportReport report;
   switch (RunImport(context, host, &report, options)) {
     case RunOutcome::kCompleted:
-      std::cout << report.Summary() << "\n\n" << report.Text();
+      std::cout << report.Summary() << "\n\n" << report.Text(verbose);
+      if (!verbose && !report.warnings.empty()) {
+        std::cout << "Cada aviso, uno por línea: la misma orden con --verbose.\n";
+      }
       return kExitOk;
     case RunOutcome::kFileMissing:
     case RunOutcome::kStopped:

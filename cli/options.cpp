@@ -33,6 +33,9 @@ std::optional<OrderArguments> ParseOrderArguments(const OrderSyntax& syntax,
   const auto known = [&](std::string_view name) {
     return std::find(syntax.options.begin(), syntax.options.end(), name) != syntax.options.end();
   };
+  const auto is_flag = [&](std::string_view name) {
+    return std::find(syntax.flags.begin(), syntax.flags.end(), name) != syntax.flags.end();
+  };
   OrderArguments parsed;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -44,6 +47,14 @@ std::optional<OrderArguments> ParseOrderArguments(const OrderSyntax& syntax,
     if (arg.starts_with("--")) {
       const std::size_t equals = arg.find('=');
       const std::string name = arg.substr(0, equals);
+      if (is_flag(name) && equals == std::string::npos) {
+        parsed.flags.insert(name);
+        continue;
+      }
+      if (is_flag(name)) {
+        *exit_code = UsageError(syntax, name + " no lleva valor");
+        return std::nullopt;
+      }
       if (!known(name)) {
         *exit_code = UsageError(syntax, "Opción desconocida: " + name);
         return std::nullopt;

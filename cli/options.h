@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,13 +18,16 @@ struct OrderSyntax {
   std::string_view help;             // what the order does, and its options, for --help
   std::vector<std::string_view> options;  // "--workdir", ...; each takes a value
   std::string_view operand_missing;  // "Falta el archivo XML"; empty: the order takes no operand
+  std::vector<std::string_view> flags;  // "--verbose", ...; options without a value
 };
 
 struct OrderArguments {
   std::optional<std::string> operand;
   std::map<std::string, std::string, std::less<>> values;  // by option name, "--workdir"
+  std::set<std::string, std::less<>> flags;                 // the flags given, "--verbose"
 
   std::optional<std::string> Value(std::string_view option) const;
+  bool Has(std::string_view flag) const { return flags.find(flag) != flags.end(); }
 };
 
 // Reads `args` (the words after the order's name). Returns the arguments, or nothing after it

@@ -22,6 +22,7 @@ const OrderSyntax kRecoverSyntax{
     "hace también antes de empezar).\n"
     "  --workdir DIR   el directorio de trabajo de Horadex\n",
     {"--workdir"},
+    {},
     {}};
 
 

@@ -765,13 +765,13 @@ NodeList RecordFields(pugi::xml_node record) {
 }
 
 std::string FieldText(const NodeList& fields, std::size_t position) {
-  if (position >= fields.size()) return {};
+  if (position >= fields.size() || !fields[position]) return {};
   std::string storage;
   return Utf8ToCp1252(TrimControl(Utf8TextView(fields[position], storage)));
 }
 
 std::string RawFieldText(const NodeList& fields, std::size_t position) {
-  if (position >= fields.size()) return {};
+  if (position >= fields.size() || !fields[position]) return {};
   return NodeText(fields[position]);
 }
 

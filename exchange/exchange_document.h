@@ -23,26 +23,6 @@ class ExchangeError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The section paths read by the import.
-namespace sections {
-inline constexpr std::string_view kMaterias =
-    "/SERVICIO/BLOQUE_DATOS/grupo_datos[@seq=\"MATERIAS\"]/grupo_datos";
-inline constexpr std::string_view kActividades =
-    "/SERVICIO/BLOQUE_DATOS/grupo_datos[@seq=\"ACTIVIDADES\"]/grupo_datos";
-inline constexpr std::string_view kEmpleados =
-    "/SERVICIO/BLOQUE_DATOS/grupo_datos[@seq=\"EMPLEADOS\"]/grupo_datos";
-inline constexpr std::string_view kDependencias =
-    "/SERVICIO/BLOQUE_DATOS/grupo_datos[@seq=\"DEPENDENCIAS\"]/grupo_datos";
-inline constexpr std::string_view kCursos =
-    "/SERVICIO/BLOQUE_DATOS/grupo_datos[@seq=\"CURSOS_DEL_CENTRO\"]/grupo_datos";
-inline constexpr std::string_view kUnidades =
-    "/SERVICIO/BLOQUE_DATOS/grupo_datos[@seq=\"UNIDADES\"]/grupo_datos";
-inline constexpr std::string_view kJornadas =
-    "/SERVICIO/BLOQUE_DATOS/grupo_datos[@seq=\"JORNADAS_ESCOLARES\"]/grupo_datos";
-inline constexpr std::string_view kTramos =
-    "/SERVICIO/BLOQUE_DATOS/grupo_datos[@seq=\"TRAMOS_HORARIOS\"]/grupo_datos";
-}  // namespace sections
-
 // An encoding a file is read or written in: UTF-8, UTF-16 in either byte order, or one of the
 // single-byte charsets.
 struct XmlEncoding {
@@ -110,7 +90,8 @@ NodeList SectionRecords(const ExchangeDocument& document, std::string_view secti
 NodeList RecordFields(pugi::xml_node record);
 
 // The text of the field at a 0-based position, as Windows-1252, with every leading and trailing
-// character of code 32 or below removed. A position the record lacks reads as empty text.
+// character of code 32 or below removed. A position the record lacks (or holds no node at) reads as
+// empty text.
 std::string FieldText(const NodeList& fields, std::size_t position);
 
 // The same, untrimmed (the template dialog and the teachers' initials read it so).

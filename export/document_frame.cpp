@@ -1,9 +1,30 @@
 #include "export/document_frame.h"
 
+#include <string_view>
+
 namespace tha {
 
 namespace {
+
 constexpr const char* kBloqueDatos = "/SERVICIO/BLOQUE_DATOS";
+
+// The C_ANNO field when `first` is the ANNO_ACADEMICO group and holds exactly one: schools' files
+// put the period's dates beside it, which the whole group's text would run into the year. Anything
+// else gives nothing, and the year is the first child's text as before.
+pugi::xml_node AnnoField(pugi::xml_node first) {
+  if (first.type() != pugi::node_element || std::string_view(first.name()) != "grupo_datos" ||
+      std::string_view(first.attribute("seq").value()) != "ANNO_ACADEMICO") {
+    return {};
+  }
+  pugi::xml_node c_anno;
+  for (pugi::xml_node dato : first.children("dato")) {
+    if (std::string_view(dato.attribute("nombre_dato").value()) != "C_ANNO") continue;
+    if (c_anno) return {};
+    c_anno = dato;
+  }
+  return c_anno;
+}
+
 }  // namespace
 
 std::string AcademicYear(const ExchangeDocument& document, const std::string& file) {
@@ -17,7 +38,8 @@ std::string AcademicYear(const ExchangeDocument& document, const std::string& fi
     throw ExchangeError(file + ": " + kBloqueDatos +
                         " está vacío y no indica el año académico");
   }
-  std::string year = NodeText(first);
+  const pugi::xml_node c_anno = AnnoField(first);
+  std::string year = NodeText(c_anno ? c_anno : first);
   if (year.size() > 5) year.resize(5);
   return year;
 }

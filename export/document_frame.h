@@ -13,8 +13,9 @@
 namespace tha {
 
 // The text of the first child of "/SERVICIO/BLOQUE_DATOS", untrimmed, as Windows-1252, cut to five
-// characters. Throws ExchangeError naming `file` when the document lacks that node or the node
-// has no child.
+// characters; when that child is the group with seq "ANNO_ACADEMICO" and holds exactly one direct
+// `dato` named "C_ANNO", the text of that field instead. Throws ExchangeError naming `file` when
+// the document lacks that node or the node has no child.
 std::string AcademicYear(const ExchangeDocument& document, const std::string& file);
 
 // "dd/mm/yyyy hh:mm:ss" in local time, 24 hours.

@@ -130,25 +130,26 @@ fs::path DefaultOutputPath(const fs::path& input) {
   return input.parent_path() / (u8"ResultadoHoradex" + input.filename().u8string());
 }
 
-std::string ExportReport::Text() const {
+std::string ExportReport::Text(bool every_warning) const {
   std::string text = "Archivo escrito: " + Utf8FromPath(output) + "\n";
   text += "Profesores: " + std::to_string(teachers) + "\n";
   text += "Actividades escritas: " + std::to_string(activities) + "\n";
-  if (warnings.empty()) {
-    text += "Sin avisos.\n";
-  } else {
-    text += "Avisos (" + std::to_string(warnings.size()) + "):\n";
-    for (const std::string& warning : warnings) text += "  - " + warning + "\n";
-  }
+  if (every_warning) text += FullWarningList(warnings);
   return text;
 }
 
 std::string ExportReport::Summary() const {
-  const std::string first = solution_stale && !warnings.empty() ? warnings.front() + "\n" : "";
-  return first + "Archivo escrito: " + Utf8FromPath(fs::absolute(output)) + "\n" +
-         CountText(teachers, "profesor", "profesores") + ", " +
-         CountText(activities, "actividad", "actividades") + "; " +
-         CountText(warnings.size(), "aviso", "avisos") + ".";
+  const std::string first =
+      solution_stale && !warnings.empty() ? warnings.front().text + "\n" : "";
+  std::string summary = first + "Archivo escrito: " + Utf8FromPath(fs::absolute(output)) + "\n" +
+                        CountText(teachers, "profesor", "profesores") + ", " +
+                        CountText(activities, "actividad", "actividades") + "; " +
+                        CountText(warnings.size(), "aviso", "avisos") + ".";
+  // The stale SOLUC already leads.
+  for (const std::string& line : GroupedWarnings(warnings, {WarningKind::kStaleSolution})) {
+    summary += "\n  - " + line;
+  }
+  return summary;
 }
 
 RunOutcome RunExport(RunContext& context, RunHost& host, ExportReport* report,
@@ -171,10 +172,11 @@ RunOutcome RunExport(RunContext& context, RunHost& host, ExportReport* report,
     const fs::path& directory = context.working_directory;
     const workdir::Hold hold(directory);
     if (auto warning = hold.RecoveryWarning(workdir::Direction::kExport)) {
-      result.warnings.push_back(*warning);
+      result.warnings.push_back({WarningKind::kNotes, *warning, {}, {}});
     }
     if (std::optional<std::string> stale = StaleSolutionWarning(directory)) {
-      result.warnings.insert(result.warnings.begin(), std::move(*stale));
+      result.warnings.insert(result.warnings.begin(),
+                             Warning{WarningKind::kStaleSolution, std::move(*stale), {}, {}});
       result.solution_stale = true;
     }
     ExportTables tables(directory);

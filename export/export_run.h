@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "run/report_text.h"
 #include "run/run_host.h"
 
 namespace tha {
@@ -20,10 +21,13 @@ struct ExportReport {
   std::filesystem::path output;
   std::size_t teachers = 0;
   std::size_t activities = 0;
-  std::vector<std::string> warnings;  // UTF-8, one line each
-  bool solution_stale = false;        // SOLUC is older than the tables: the first warning says so
-  std::string Text() const;           // UTF-8, for a person
-  // At a glance (UTF-8): the file written, its teachers and activities, the warnings.
+  std::vector<Warning> warnings;
+  bool solution_stale = false;  // SOLUC is older than the tables: the first warning says so
+  // For a person (UTF-8): the file, its counts and every warning in full; without
+  // `every_warning`, the warnings are left to the summary.
+  std::string Text(bool every_warning = true) const;
+  // At a glance (UTF-8): a stale SOLUC first, the file written, its teachers and activities, the
+  // number of warnings, then the warnings grouped by kind, one line each.
   std::string Summary() const;
 };
 

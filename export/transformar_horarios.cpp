@@ -64,6 +64,14 @@ struct Slot {
   std::string minutes_markup;  // N_HORINI, N_HORFIN
 };
 
+// A GRUPOST row, as the markup it gives: X_UNIDAD, and X_OFERTAMATRIG with an empty
+// X_MATERIAOMG for a lesson of the unit that no ASIGT row names (none when GRUPOST, written by
+// another program, has no CLAVECURSO).
+struct Unit {
+  std::string unit_markup;
+  std::string course_markup;
+};
+
 // Keys looked up by a view as well as by their string, so that a lesson's texts need no copy.
 struct TextHash {
   using is_transparent = void;
@@ -106,7 +114,7 @@ struct Lookups {
   AssignmentIndex asignaciones;           // ASIGT CASIG, CGRUP
   TextMap<std::string> codtareas;         // ASIGNOMT COD
   TextMap<Slot> tramos;                   // DIASHORAST DIHO
-  TextMap<std::string> unidades;          // GRUPOST ABREV: the markup of X_UNIDAD
+  TextMap<Unit> unidades;                 // GRUPOST ABREV
   TextMap<std::string> dependencias;      // AULAT ABREV
 };
 
@@ -139,10 +147,16 @@ Lookups ReadLookups(HorariosTables& tables) {
                                     tables.tramos.AsText("HORADESDE"),
                                     tables.tramos.AsText("HORAHASTA"), {}, {}});
   }
-  // first GRUPOST row with the code gives the unit key
+  // first GRUPOST row with the code gives the unit key, and the course key of its lessons
+  // without an assignment
+  const bool courses = tables.grupos.HasField("CLAVECURSO");
   for (tables.grupos.First(); !tables.grupos.Eof(); tables.grupos.Next()) {
-    lookups.unidades.try_emplace(tables.grupos.AsText("ABREV"),
-                                 DatoMarkup({{kXUnidad, tables.grupos.AsText("CLAVE")}}));
+    lookups.unidades.try_emplace(
+        tables.grupos.AsText("ABREV"),
+        Unit{DatoMarkup({{kXUnidad, tables.grupos.AsText("CLAVE")}}),
+             courses ? DatoMarkup({{kXOfertamatrig, tables.grupos.AsText("CLAVECURSO")},
+                                   {kXMateriaomg, ""}})
+                     : std::string()});
   }
   // first AULAT row with the code gives the platform's room code; an AULAT without these
   // fields (written by another program) leaves the rooms as SOLUC has them
@@ -157,24 +171,27 @@ Lookups ReadLookups(HorariosTables& tables) {
 
 // Distinct values in the order first seen, with how many times each problem occurred.
 class Problem {
+  static constexpr std::size_t kValuesInSummary = 3;
+
  public:
   void Add(std::string value) {
     ++count_;
     if (seen_.insert(value).second) values_.push_back(std::move(value));
   }
 
-  // "3 clases con ...: "23", "58"" in UTF-8, or nothing when the problem never occurred.
-  void Report(std::string_view singular, std::string_view plural, std::string_view what,
-              std::vector<std::string>& warnings) const {
+  // "3 clases con ...: "23", "58"" in UTF-8, or nothing when the problem never occurred; the
+  // summary shows the first few values.
+  void Report(WarningKind kind, std::string_view singular, std::string_view plural,
+              std::string_view what, std::vector<Warning>& warnings) const {
     if (count_ == 0) return;
-    std::string line = std::to_string(count_) + " " +
-                       std::string(count_ == 1 ? singular : plural) + " " + std::string(what) +
-                       ": ";
-    for (std::size_t i = 0; i < values_.size(); ++i) {
-      if (i > 0) line += ", ";
-      line += "\"" + Cp1252ToUtf8(values_[i]) + "\"";
-    }
-    warnings.push_back(std::move(line));
+    const std::string line = std::to_string(count_) + " " +
+                             std::string(count_ == 1 ? singular : plural) + " " +
+                             std::string(what) + ": ";
+    std::vector<std::string> quoted;
+    quoted.reserve(values_.size());
+    for (const std::string& value : values_) quoted.push_back("\"" + Cp1252ToUtf8(value) + "\"");
+    warnings.push_back({kind, line + FirstValues(quoted, quoted.size(), ", "), {},
+                        line + FirstValues(quoted, kValuesInSummary, ", ")});
   }
 
  private:
@@ -221,9 +238,6 @@ void WriteActivity(MarkupWriter& out, std::size_t k, const Lesson& lesson, Looku
   key.append(digits, std::to_chars(digits, digits + sizeof digits, k).ptr);
   out.Attribute("seq", key);
 
-  // The subject and course keys: the lesson's ASIGT row, looked up when SOLUC was grouped.
-  const std::string_view assignment = lesson.assignment.value_or(constants.no_assignment);
-
   std::string_view tarea = lesson.tarea;
   if (IsBlank(tarea)) {
     if (auto found = lookups.codtareas.find(lesson.asig); found != lookups.codtareas.end()) {
@@ -266,10 +280,23 @@ void WriteActivity(MarkupWriter& out, std::size_t k, const Lesson& lesson, Looku
   }
 
   const std::string* unit = &constants.no_unit;
+  const Unit* own_unit = nullptr;
   if (auto found = lookups.unidades.find(lesson.codgrupo); found != lookups.unidades.end()) {
-    unit = &found->second;
+    own_unit = &found->second;
+    unit = &own_unit->unit_markup;
   } else if (!duty) {
     problems.units.Add(std::string(lesson.codgrupo));
+  }
+
+  // The subject and course keys: the lesson's ASIGT row, looked up when SOLUC was grouped. A
+  // lesson of a unit that no ASIGT row names (a tutoring hour: an activity and a unit, no
+  // subject) still belongs to the unit's course.
+  std::string_view assignment = constants.no_assignment;
+  if (lesson.assignment) {
+    assignment = *lesson.assignment;
+  } else if (own_unit != nullptr && !own_unit->course_markup.empty() &&
+             !IsBlank(lesson.codgrupo)) {
+    assignment = own_unit->course_markup;
   }
 
   if (IsBlank(tarea)) tarea = "1";
@@ -372,17 +399,19 @@ void TransformarHorarios(HorariosTables& tables, MarkupWriter& horarios_regulare
   report.teachers = teachers.size();
 
   auto& warnings = report.warnings;
-  problems.unplaced.Report("clase", "clases",
+  problems.unplaced.Report(WarningKind::kLessonsNotExported, "clase", "clases",
                            "sin día en SOLUC no se exportan (Horadex no las colocó); profesores",
                            warnings);
-  problems.slots.Report("clase", "clases", "con un día y hora que no están en DIASHORAST",
-                        warnings);
-  problems.units.Report("clase", "clases", "con una unidad que no está en GRUPOST", warnings);
-  problems.assignments.Report("clase", "clases",
+  problems.slots.Report(WarningKind::kLessonsIncomplete, "clase", "clases",
+                        "con un día y hora que no están en DIASHORAST", warnings);
+  problems.units.Report(WarningKind::kLessonsIncomplete, "clase", "clases",
+                        "con una unidad que no está en GRUPOST", warnings);
+  problems.assignments.Report(WarningKind::kLessonsIncomplete, "clase", "clases",
                               "sin asignación en ASIGT para su materia y unidad", warnings);
-  problems.idle_teachers.Report("profesor", "profesores", "sin clases con día en SOLUC",
-                                warnings);
-  problems.unknown_teachers.Report("fila de SOLUC", "filas de SOLUC",
+  problems.idle_teachers.Report(WarningKind::kTeachersWithoutLessons, "profesor", "profesores",
+                                "sin clases con día en SOLUC", warnings);
+  problems.unknown_teachers.Report(WarningKind::kLessonsNotExported, "fila de SOLUC",
+                                   "filas de SOLUC",
                                    "con un profesor que no está en PROFT (no se exportan)",
                                    warnings);
 }

@@ -100,18 +100,23 @@ void TransformarAsignaciones(ImportContext& context) {
 
     const auto code = codes_by_name.find(CaseKey(name));
     if (code == codes_by_name.end()) {
-      WarnOnce(context,
-               "ASIGT: " + subject() + " no tiene asignaciones: su nombre no está en ASIGNOMT.");
+      WarnOnce(context, WarningKind::kSubjectsWithoutAssignments,
+               "ASIGT: " + subject() + " no tiene asignaciones: su nombre no está en ASIGNOMT.",
+               Quoted(name));
       continue;
     }
     if (code->second.empty()) {
-      WarnOnce(context, "ASIGT: " + subject() + " no tiene asignaciones: su código está vacío.");
+      WarnOnce(context, WarningKind::kSubjectsWithoutAssignments,
+               "ASIGT: " + subject() + " no tiene asignaciones: su código está vacío.",
+               Quoted(name));
       continue;
     }
     const auto course_units = units_by_course.find(course_key);
     if (course_units == units_by_course.end()) {
-      WarnOnce(context, "ASIGT: " + subject() +
-                            " no tiene asignaciones: ninguna unidad de GRUPOST es de su curso.");
+      WarnOnce(context, WarningKind::kSubjectsWithoutAssignments,
+               "ASIGT: " + subject() +
+                   " no tiene asignaciones: ninguna unidad de GRUPOST es de su curso.",
+               Quoted(name));
       continue;
     }
     WarnIfCut(context, "ASIGT", tables::Asigt(), "CLAVE", subject_key);

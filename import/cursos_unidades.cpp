@@ -59,9 +59,10 @@ void TransformarCursosUnidades(ImportContext& context) {
       nivel = levels.AsText("NIVEL_ABREV");
       estud = levels.AsText("ESTUDIO");
     } else {
-      WarnOnce(context, "CURSOST: el curso " + Quoted(key) +
-                            " no tiene fila en NIVELEX (X_OFERTAMATRIG " + std::to_string(number) +
-                            "): NIVEL 'Niv' y ESTUD vacío.");
+      WarnOnce(context, WarningKind::kCoursesMissingFromLevels,
+               "CURSOST: el curso " + Quoted(key) + " no tiene fila en NIVELEX (X_OFERTAMATRIG " +
+                   std::to_string(number) + "): NIVEL 'Niv' y ESTUD vacío.",
+               Quoted(key));
     }
     const std::string curso = Left(FieldText(fields, 1), 1);
     WarnIfCut(context, "CURSOST", tables::Cursost(), "CLAVE", key);
@@ -101,9 +102,11 @@ void TransformarCursosUnidades(ImportContext& context) {
     if (const auto found = courses_by_key.find(course_key); found != courses_by_key.end()) {
       course = found->second;
     } else {
-      WarnOnce(context, "GRUPOST: la unidad " + Quoted(name) + " (clave " + Quoted(key) +
-                            ") tiene la clave de curso " + Quoted(course_key) +
-                            ", que no está en CURSOST: NIVEL y CURSO quedan vacíos.");
+      WarnOnce(context, WarningKind::kRowsIncomplete,
+               "GRUPOST: la unidad " + Quoted(name) + " (clave " + Quoted(key) +
+                   ") tiene la clave de curso " + Quoted(course_key) +
+                   ", que no está en CURSOST: NIVEL y CURSO quedan vacíos.",
+               "GRUPOST: la unidad " + Quoted(name) + " sin curso");
     }
     const std::string grupo = name.empty() ? std::string() : name.substr(name.size() - 1);
     const std::string abrev = stored_codes.Claim(code);

@@ -50,8 +50,9 @@ void TransformarEmpleados(ImportContext& context) {
     };
     WarnIfCodeChanged(context, "PROFT", "ABREV", who, teacher.code, abrev);
     if (abrev.empty()) {
-      WarnOnce(context, "PROFT.ABREV: " + who() +
-                            " queda sin código: no hay iniciales de las que sacarlo.");
+      WarnOnce(context, WarningKind::kRowsIncomplete,
+               "PROFT.ABREV: " + who() + " queda sin código: no hay iniciales de las que sacarlo.",
+               "PROFT: " + who() + " sin código");
     }
     WarnIfCut(context, "PROFT", tables::Proft(), "X_EMPLEADO", teacher.x_empleado);
     WarnIfCut(context, "PROFT", tables::Proft(), "F_TOMAPOS", teacher.f_tomapos);

@@ -10,6 +10,7 @@
 
 #include "dbase/dbase.h"
 #include "exchange/exchange_document.h"
+#include "exchange/sections.h"
 #include "storage/file_system.h"
 #include "storage/working_directory.h"
 #include "text/text_encoding.h"
@@ -64,16 +65,31 @@ void RequirePlatformExport(const ExchangeDocument& document, const fs::path& fil
                "no un archivo exportado por Aulexa. Elija el archivo que exportó Aulexa. No se ha "
                "modificado ninguna tabla.");
   }
-  const std::string_view read_sections[] = {
-      sections::kMaterias, sections::kActividades, sections::kEmpleados, sections::kDependencias,
-      sections::kCursos,   sections::kUnidades,    sections::kJornadas,  sections::kTramos};
-  for (const std::string_view section : read_sections) {
-    if (!SectionRecords(document, section).empty()) return;
+  for (const Section* section : sections::kAll) {
+    if (!SectionRecords(document, *section).empty()) return;
   }
   throw std::runtime_error(
       name + " no tiene datos en ninguna de las secciones que se importan (MATERIAS, ACTIVIDADES, "
              "EMPLEADOS, DEPENDENCIAS, CURSOS_DEL_CENTRO, UNIDADES, JORNADAS_ESCOLARES, "
              "TRAMOS_HORARIOS). No se ha modificado ninguna tabla.");
+}
+
+// Every record the steps will read is checked before the first of them runs: a field in another
+// field's place stops the run with nothing written. Returns the report's notes on the sections read
+// by their names in an order other than the usual one.
+std::vector<std::string> CheckFieldNames(const ExchangeDocument& document, const fs::path& file) {
+  std::vector<std::string_view> reordered;
+  try {
+    reordered = CheckSectionFields(document);
+  } catch (const FieldOrderError& error) {
+    throw FieldOrderError("El archivo '" + files::PathText(file) + "', " + error.what());
+  }
+  std::vector<std::string> notes;
+  for (const std::string_view section : reordered) {
+    notes.push_back(std::string(section) +
+                    ": campos leídos por su nombre; el orden no es el habitual");
+  }
+  return notes;
 }
 
 // The example level table makes a cycle work, but its levels are invented: a school's real data
@@ -111,7 +127,7 @@ TableSet ImportTableSet() {
 
 }  // namespace
 
-std::string ImportReport::Text() const {
+std::string ImportReport::Text(bool every_warning) const {
   std::string text = "Tablas de trabajo escritas:\n";
   for (const auto& [table, count] : rows) {
     std::string name = table;
@@ -121,21 +137,18 @@ std::string ImportReport::Text() const {
   if (!selected_jornada.empty()) {
     text += "Jornada escolar: " + Cp1252ToUtf8(selected_jornada) + "\n";
   }
-  if (warnings.empty()) {
-    text += "Sin avisos.\n";
-  } else {
-    text += "Avisos (" + std::to_string(warnings.size()) + "):\n";
-    for (const std::string& warning : warnings) text += "  - " + warning + "\n";
-  }
+  if (every_warning) text += FullWarningList(warnings);
   return text;
 }
 
 std::string ImportReport::Summary() const {
   std::size_t total = 0;
   for (const auto& [table, count] : rows) total += count;
-  return "Tablas escritas en " + files::PathText(fs::absolute(working_directory)) + ": " +
-         CountText(total, "fila", "filas") + "; " + CountText(warnings.size(), "aviso", "avisos") +
-         ".";
+  std::string summary = "Tablas escritas en " + files::PathText(fs::absolute(working_directory)) +
+                        ": " + CountText(total, "fila", "filas") + "; " +
+                        CountText(warnings.size(), "aviso", "avisos") + ".";
+  for (const std::string& line : GroupedWarnings(warnings)) summary += "\n  - " + line;
+  return summary;
 }
 
 RunOutcome RunImport(RunContext& context, RunHost& host, ImportReport* report_out,
@@ -161,6 +174,7 @@ RunOutcome RunImport(RunContext& context, RunHost& host, ImportReport* report_ou
 
   const ExchangeDocument document = ExchangeDocument::Load(exchange_file);
   RequirePlatformExport(document, exchange_file);
+  const std::vector<std::string> field_order_notes = CheckFieldNames(document, exchange_file);
 
   ImportReport report;
   report.working_directory = context.working_directory;
@@ -168,7 +182,10 @@ RunOutcome RunImport(RunContext& context, RunHost& host, ImportReport* report_ou
     BusyScope busy(host);
     const workdir::Hold hold(context.working_directory);
     if (auto warning = hold.RecoveryWarning(workdir::Direction::kImport)) {
-      report.warnings.push_back(*warning);
+      report.warnings.push_back({WarningKind::kNotes, *warning, {}, {}});
+    }
+    for (const std::string& note : field_order_notes) {
+      report.warnings.push_back({WarningKind::kNotes, note, {}, {}});
     }
     const workdir::StagingFolder staging(hold);
 
@@ -183,9 +200,12 @@ RunOutcome RunImport(RunContext& context, RunHost& host, ImportReport* report_ou
     report.selected_jornada = import.selected_jornada;
     if (IsExampleLevelTable(*nivelex)) {
       report.warnings.push_back(
-          "NIVELEX.DBF es la tabla de niveles de ejemplo que trae el programa, con niveles "
+          {WarningKind::kExampleLevelTable,
+           "NIVELEX.DBF es la tabla de niveles de ejemplo que trae el programa, con niveles "
           "inventados: póngala en su lugar la del proveedor de Aulexa antes de convertir los "
-          "datos de un centro real.");
+          "datos de un centro real.",
+           {},
+           {}});
     }
 
     CountRows(staging.path(), report);

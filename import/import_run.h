@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "run/report_text.h"
 #include "run/run_host.h"
 
 namespace tha {
@@ -20,10 +21,13 @@ struct ImportOptions {
 struct ImportReport {
   std::filesystem::path working_directory;
   std::vector<std::pair<std::string, std::size_t>> rows;  // table name, rows written
-  std::vector<std::string> warnings;                      // UTF-8, one line each
+  std::vector<Warning> warnings;                          // in the order they arose
   std::string selected_jornada;                           // Windows-1252
-  std::string Text() const;                               // UTF-8, for a person
-  // One line at a glance (UTF-8): where the tables are, the rows written, the warnings.
+  // For a person (UTF-8): the rows of each table, the template, and every warning; without
+  // `every_warning`, the warnings are left to the summary.
+  std::string Text(bool every_warning = true) const;
+  // At a glance (UTF-8): where the tables are, the rows written and the number of warnings, then
+  // the warnings grouped by kind, one line each.
   std::string Summary() const;
 };
 

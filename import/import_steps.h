@@ -23,7 +23,9 @@ struct ImportContext {
         exchange_file(std::move(exchange_file)),
         host(host),
         report(report),
-        warned_(report.warnings.begin(), report.warnings.end()) {}
+        warned_() {
+    for (const Warning& warning : report.warnings) warned_.insert(warning.text);
+  }
 
   const ExchangeDocument& document;
   std::filesystem::path tables_directory;  // where the steps create their tables
@@ -40,9 +42,10 @@ struct ImportContext {
   // The chosen school-day template's code (`SelectedJornada`), Windows-1252.
   std::string selected_jornada;
 
-  void Warn(std::string utf8_line) {
+  // `example` names what the warning is about, briefly, for the summary's line of its kind.
+  void Warn(WarningKind kind, std::string utf8_line, std::string example = {}) {
     warned_.insert(utf8_line);
-    report.warnings.push_back(std::move(utf8_line));
+    report.warnings.push_back({kind, std::move(utf8_line), std::move(example), {}});
   }
   bool HasWarned(const std::string& utf8_line) const { return warned_.count(utf8_line) != 0; }
 

@@ -19,7 +19,7 @@ namespace {
 // `SelectedJornada`: the only template's code, or the one the person chooses when there are more.
 // Nothing when the document has no template code to take.
 std::optional<std::string> ChooseJornada(ImportContext& context) {
-  const NodeList records = SectionRecords(context.document, sections::kJornadas);
+  const std::vector<NodeList> records = ReadSectionFields(context.document, sections::kJornadas);
   if (records.size() >= 2) {
     const TemplateChoice choice(context.document);
     return TemplateChoice::Result(context.host.ChooseTemplate(choice));
@@ -27,7 +27,7 @@ std::optional<std::string> ChooseJornada(ImportContext& context) {
   // No template at all: an empty code would take every slot that lacks one. A template record
   // whose code field is empty is a template all the same, and its slots are those without code.
   if (records.empty()) return std::nullopt;
-  const NodeList fields = RecordFields(records.front());
+  const NodeList& fields = records.front();
   if (fields.empty()) return std::nullopt;
   return FieldText(fields, 0);
 }
@@ -109,8 +109,7 @@ int WritePeriod(ImportContext& context) {
   dbase::Table periods = OpenStagedTable(context, "PERIODOS.DBF");
   int rows = 0;
   // Every record, without the record test: the template dialog offers every one of them.
-  for (const pugi::xml_node record : SectionRecords(context.document, sections::kJornadas)) {
-    const NodeList fields = RecordFields(record);
+  for (const NodeList& fields : ReadSectionFields(context.document, sections::kJornadas)) {
     const std::string code = FieldText(fields, 0);
     if (code != context.selected_jornada) continue;
     periods.Append();
@@ -153,7 +152,8 @@ void TransformarJornadas(ImportContext& context) {
   context.report.selected_jornada = context.selected_jornada;
   if (!chosen) {
     // An empty code would match every slot and template record that lacks one.
-    context.Warn("El documento no tiene ninguna plantilla horaria con código "
+    context.Warn(WarningKind::kRowsIncomplete,
+                 "El documento no tiene ninguna plantilla horaria con código "
                  "(JORNADAS_ESCOLARES): DIASHORAST y PERIODOS quedan vacías.");
     return;
   }
@@ -164,19 +164,21 @@ void TransformarJornadas(ImportContext& context) {
 
   const std::string jornada = Quoted(context.selected_jornada);
   if (keys_by_start.empty()) {
-    context.Warn("La plantilla " + jornada + " no tiene tramos horarios: DIASHORAST queda vacía.");
+    context.Warn(WarningKind::kRowsIncomplete,
+                 "La plantilla " + jornada + " no tiene tramos horarios: DIASHORAST queda vacía.");
   }
   for (const auto& [start, keys] : keys_by_start) {
     if (keys.size() < 2) continue;
     std::string list;
     for (const std::string& key : keys) list += (list.empty() ? "" : ", ") + Quoted(key);
-    context.Warn("Los tramos " + list + " de la plantilla " + jornada +
-                 " empiezan a la misma hora (" + MinutesToClock(start) +
-                 ") y comparten número de tramo.");
+    context.Warn(WarningKind::kRowsIncomplete,
+                 "Los tramos " + list + " de la plantilla " + jornada +
+                     " empiezan a la misma hora (" + MinutesToClock(start) +
+                     ") y comparten número de tramo.");
   }
   if (periods == 0) {
-    context.Warn("La plantilla " + jornada +
-                 " no está en JORNADAS_ESCOLARES: PERIODOS queda vacía.");
+    context.Warn(WarningKind::kRowsIncomplete,
+                 "La plantilla " + jornada + " no está en JORNADAS_ESCOLARES: PERIODOS queda vacía.");
   }
 }
 

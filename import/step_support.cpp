@@ -59,8 +59,9 @@ std::size_t FieldWidth(const std::vector<dbase::FieldSpec>& fields, std::string_
 
 std::string Quoted(std::string_view cp1252) { return "'" + Cp1252ToUtf8(cp1252) + "'"; }
 
-void WarnOnce(ImportContext& context, std::string utf8_line) {
-  if (!context.HasWarned(utf8_line)) context.Warn(std::move(utf8_line));
+void WarnOnce(ImportContext& context, WarningKind kind, std::string utf8_line,
+              std::string example) {
+  if (!context.HasWarned(utf8_line)) context.Warn(kind, std::move(utf8_line), std::move(example));
 }
 
 void WarnIfCut(ImportContext& context, std::string_view table,
@@ -68,19 +69,24 @@ void WarnIfCut(ImportContext& context, std::string_view table,
                std::string_view value) {
   const std::size_t width = FieldWidth(fields, field);
   if (value.size() <= width) return;
-  WarnOnce(context, std::string(table) + "." + std::string(field) + ": la clave " + Quoted(value) +
-                        " tiene más de " + std::to_string(width) + " caracteres y se guarda como " +
-                        Quoted(value.substr(0, width)) + ".");
+  const std::string where = std::string(table) + "." + std::string(field);
+  WarnOnce(context, WarningKind::kTextsCut,
+           where + ": la clave " + Quoted(value) + " tiene más de " + std::to_string(width) +
+               " caracteres y se guarda como " + Quoted(value.substr(0, width)) + ".",
+           where + " " + Quoted(value));
 }
 
 void WarnIfCodeChanged(ImportContext& context, std::string_view table, std::string_view field,
                        const std::function<std::string()>& what, std::string_view code,
                        std::string_view stored) {
   if (AsStoredIn(code, StoredCodes::kWidth) == AsStoredIn(stored, StoredCodes::kWidth)) return;
-  WarnOnce(context, std::string(table) + "." + std::string(field) + ": " + what() +
-                        " recibe el código " + Quoted(stored) + " en lugar de " + Quoted(code) +
-                        ", que guardado en " + std::to_string(StoredCodes::kWidth) +
-                        " caracteres repetiría otro código de la tabla.");
+  const std::string row = what();
+  WarnOnce(context, WarningKind::kCodesChanged,
+           std::string(table) + "." + std::string(field) + ": " + row + " recibe el código " +
+               Quoted(stored) + " en lugar de " + Quoted(code) + ", que guardado en " +
+               std::to_string(StoredCodes::kWidth) +
+               " caracteres repetiría otro código de la tabla.",
+           std::string(table) + ": " + row + " recibe " + Quoted(stored));
 }
 
 }  // namespace tha

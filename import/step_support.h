@@ -11,6 +11,7 @@
 
 #include "dbase/dbase.h"
 #include "exchange/exchange_document.h"
+#include "exchange/sections.h"
 #include "run/table_components.h"
 #include "import/import_steps.h"
 #include "import/unique_abbreviation.h"
@@ -39,15 +40,18 @@ dbase::Table OpenStagedTable(const ImportContext& context, const tables::Compone
 inline bool PassesRecordTest(const NodeList& fields) { return fields.size() >= 2; }
 
 // The records of a section that pass the record test, walked in document order: each gives its
-// `dato` list.
+// `dato` list as ArrangeSectionFields arranges it (by name when the record names every field read).
 class PassingRecords {
  public:
-  PassingRecords(const ExchangeDocument& document, std::string_view section)
-      : records_(SectionRecords(document, section)) {}
+  PassingRecords(const ExchangeDocument& document, const Section& section)
+      : section_(&section), records_(SectionRecords(document, section)) {}
 
   class Iterator {
    public:
-    Iterator(const NodeList& records, std::size_t at) : records_(&records), at_(at) { Settle(); }
+    Iterator(const Section& section, const NodeList& records, std::size_t at)
+        : section_(&section), records_(&records), at_(at) {
+      Settle();
+    }
     const NodeList& operator*() const { return fields_; }
     Iterator& operator++() {
       ++at_;
@@ -61,18 +65,22 @@ class PassingRecords {
     void Settle() {
       for (; at_ < records_->size(); ++at_) {
         fields_ = RecordFields((*records_)[at_]);
-        if (PassesRecordTest(fields_)) return;
+        if (!PassesRecordTest(fields_)) continue;
+        ArrangeSectionFields(*section_, fields_, at_ + 1);
+        return;
       }
     }
+    const Section* section_;
     const NodeList* records_;
     std::size_t at_;
     NodeList fields_;
   };
 
-  Iterator begin() const { return Iterator(records_, 0); }
-  Iterator end() const { return Iterator(records_, records_.size()); }
+  Iterator begin() const { return Iterator(*section_, records_, 0); }
+  Iterator end() const { return Iterator(*section_, records_, records_.size()); }
 
  private:
+  const Section* section_;
   NodeList records_;
 };
 
@@ -93,7 +101,8 @@ std::size_t FieldWidth(const std::vector<dbase::FieldSpec>& fields, std::string_
 std::string Quoted(std::string_view cp1252);
 
 // Adds a warning unless the report already has the same line.
-void WarnOnce(ImportContext& context, std::string utf8_line);
+void WarnOnce(ImportContext& context, WarningKind kind, std::string utf8_line,
+              std::string example = {});
 
 // Warns when a platform key is longer than the field that keeps it: the table stores it cut, and
 // the cut key is what the platform would get back.

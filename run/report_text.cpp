@@ -1,9 +1,104 @@
 #include "run/report_text.h"
 
+#include <array>
+
 namespace tha {
+
+namespace {
+
+constexpr std::size_t kExamplesShown = 3;
+
+constexpr std::array kOrder = {
+    WarningKind::kStaleSolution,     WarningKind::kLessonsNotExported,
+    WarningKind::kLessonsIncomplete, WarningKind::kSubjectsWithoutAssignments,
+    WarningKind::kCoursesMissingFromLevels, WarningKind::kCodesChanged,
+    WarningKind::kRowsIncomplete,    WarningKind::kTeachersWithoutLessons,
+    WarningKind::kTextsCut,          WarningKind::kNotes,
+    WarningKind::kExampleLevelTable};
+
+// What a grouped line counts: "<count> <plural>: ...".
+std::string_view GroupTitle(WarningKind kind) {
+  switch (kind) {
+    case WarningKind::kStaleSolution:
+      return "avisos sobre SOLUC.DBF";
+    case WarningKind::kLessonsNotExported:
+      return "avisos de clases que no se exportan";
+    case WarningKind::kLessonsIncomplete:
+      return "avisos de clases incompletas";
+    case WarningKind::kSubjectsWithoutAssignments:
+      return "materias sin asignaciones en ASIGT";
+    case WarningKind::kCoursesMissingFromLevels:
+      return "cursos sin fila en NIVELEX (NIVEL 'Niv' y ESTUD vacío)";
+    case WarningKind::kCodesChanged:
+      return "códigos cambiados porque repetirían otro de su tabla";
+    case WarningKind::kRowsIncomplete:
+      return "filas a las que les falta un dato";
+    case WarningKind::kTeachersWithoutLessons:
+      return "avisos de profesores sin clases";
+    case WarningKind::kTextsCut:
+      return "claves cortadas a la anchura de su campo";
+    case WarningKind::kNotes:
+      return "notas";
+    case WarningKind::kExampleLevelTable:
+      return "avisos sobre la tabla de niveles";
+  }
+  return "avisos";
+}
+
+const std::string& Brief(const Warning& warning) {
+  return warning.brief.empty() ? warning.text : warning.brief;
+}
+
+}  // namespace
 
 std::string CountText(std::size_t count, std::string_view singular, std::string_view plural) {
   return std::to_string(count) + " " + std::string(count == 1 ? singular : plural);
+}
+
+std::vector<std::string> GroupedWarnings(const std::vector<Warning>& warnings,
+                                         const std::vector<WarningKind>& left_out) {
+  std::vector<std::string> lines;
+  for (const WarningKind kind : kOrder) {
+    bool skipped = false;
+    for (const WarningKind out : left_out) skipped = skipped || out == kind;
+    if (skipped) continue;
+
+    std::vector<const Warning*> counted;
+    for (const Warning& warning : warnings) {
+      if (warning.kind != kind) continue;
+      if (warning.example.empty()) {
+        lines.push_back(Brief(warning));
+      } else {
+        counted.push_back(&warning);
+      }
+    }
+    if (counted.size() == 1) lines.push_back(Brief(*counted.front()));
+    if (counted.size() < 2) continue;
+    std::vector<std::string> examples;
+    for (const Warning* warning : counted) examples.push_back(warning->example);
+    std::string line = std::to_string(counted.size()) + " " + std::string(GroupTitle(kind)) +
+                       ": " + FirstValues(examples, kExamplesShown, "; ");
+    lines.push_back(line + ".");
+  }
+  return lines;
+}
+
+std::string FullWarningList(const std::vector<Warning>& warnings) {
+  if (warnings.empty()) return "Sin avisos.\n";
+  std::string text = "Avisos (" + std::to_string(warnings.size()) + "):\n";
+  for (const Warning& warning : warnings) text += "  - " + warning.text + "\n";
+  return text;
+}
+
+std::string FirstValues(const std::vector<std::string>& values, std::size_t shown,
+                        std::string_view separator) {
+  std::string text;
+  for (std::size_t i = 0; i < values.size() && i < shown; ++i) {
+    if (i > 0) text += separator;
+    text += values[i];
+  }
+  if (values.size() > shown) text += " y " + std::to_string(values.size() - shown) + " más";
+  return text;
 }
 
 }  // namespace tha

@@ -2,17 +2,20 @@
 
 #include <algorithm>
 
+#include "exchange/sections.h"
 #include "text/text_encoding.h"
 
 namespace tha {
 
 namespace {
 
-// The dialog never fails on its file: one that vanished or does not parse shows nothing to
-// choose, and the person's typed text is the result.
+// The dialog never fails on its file: one that vanished, does not parse or cannot be read safely
+// shows nothing to choose, and the person's typed text is the result.
 ExchangeDocument LoadOrEmpty(const std::filesystem::path& exchange_file) {
   try {
-    return ExchangeDocument::Load(exchange_file);
+    ExchangeDocument document = ExchangeDocument::Load(exchange_file);
+    CheckSectionFields(document);
+    return document;
   } catch (const ExchangeError&) {
     return ExchangeDocument();
   }
@@ -21,20 +24,18 @@ ExchangeDocument LoadOrEmpty(const std::filesystem::path& exchange_file) {
 }  // namespace
 
 TemplateChoice::TemplateChoice(const ExchangeDocument& document) {
-  const NodeList templates = SectionRecords(document, sections::kJornadas);
+  const std::vector<NodeList> templates = ReadSectionFields(document, sections::kJornadas);
   if (templates.size() > 1) {
-    for (const pugi::xml_node record : templates) {
-      const NodeList fields = RecordFields(record);
+    for (const NodeList& fields : templates) {
       codes_.push_back(RawFieldText(fields, 0));
       labels_.push_back(
           {RawFieldText(fields, 1), RawFieldText(fields, 2), RawFieldText(fields, 3)});
     }
   }
-  const NodeList slots = SectionRecords(document, sections::kTramos);
+  const std::vector<NodeList> slots = ReadSectionFields(document, sections::kTramos);
   if (slots.size() > 1) {
     slots_.emplace();
-    for (const pugi::xml_node record : slots) {
-      const NodeList fields = RecordFields(record);
+    for (const NodeList& fields : slots) {
       slots_->push_back({RawFieldText(fields, 1), RawFieldText(fields, 4)});
     }
   }

@@ -53,7 +53,9 @@ TEST(OrdinaryRuns, BothDirectionsShareTheFileChosenLast) {
   EXPECT_TRUE(person.Shown()[4].summary.startsWith(
       QString::fromStdString("Tablas escritas en " + fs::absolute(fixture.work.path()).string() + ": ")))
       << person.Shown()[4].summary.toStdString();
-  EXPECT_TRUE(person.Shown()[4].summary.contains(QRegularExpression(": [1-9][0-9]* filas; [0-9]+ avisos?\\.$")))
+  // Then the warnings grouped by kind, a line each.
+  EXPECT_TRUE(person.Shown()[4].summary.contains(
+      QRegularExpression(": [1-9][0-9]* filas; [0-9]+ avisos?\\.(\n  - [^\n]+)*$")))
       << person.Shown()[4].summary.toStdString();
   EXPECT_EQ(person.Shown()[4].buttons, QStringList({"Aceptar", "Mostrar detalles"}));
   EXPECT_EQ(person.Shown()[1].buttons, QStringList({"Aceptar"}));
@@ -75,7 +77,8 @@ TEST(OrdinaryRuns, BothDirectionsShareTheFileChosenLast) {
       fs::absolute(fixture.exchange.path() / "ResultadoHoradexcentro-ejemplo.xml").string() + "\n")))
       << person.Shown()[6].summary.toStdString();
   EXPECT_TRUE(person.Shown()[6].summary.contains(
-      QRegularExpression("\n[1-9][0-9]* profesor(es)?, [1-9][0-9]* actividad(es)?; [0-9]+ avisos?\\.$")))
+      QRegularExpression("\n[1-9][0-9]* profesor(es)?, [1-9][0-9]* actividad(es)?; "
+                         "[0-9]+ avisos?\\.(\n  - [^\n]+)*$")))
       << person.Shown()[6].summary.toStdString();
   EXPECT_TRUE(fs::exists(fixture.exchange.path() / "ResultadoHoradexcentro-ejemplo.xml"));
 

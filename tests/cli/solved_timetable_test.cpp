@@ -29,7 +29,11 @@ struct Cycle {
   ProcessResult Solve() {
     return RunCommand(Quote(Utf8(ProgramPath("soluc-ejemplo"))) + " " + Quote(Utf8(work)));
   }
-  ProcessResult Export() { return RunProgramLine({"export", Utf8(xml), "--workdir", Utf8(work)}); }
+  ProcessResult Export(std::vector<std::string> more = {}) {
+    std::vector<std::string> line = {"export", Utf8(xml), "--workdir", Utf8(work)};
+    line.insert(line.end(), more.begin(), more.end());
+    return RunProgramLine(line);
+  }
 
   ScratchDir scratch;
   fs::path work = scratch / "HTEMP";
@@ -60,10 +64,10 @@ TEST(SolvedTimetableTest, ASolutionOlderThanTheLastImportIsFlaggedFirst) {
   ASSERT_EQ(fresh.exit_code, 0) << fresh.err;
   EXPECT_EQ(fresh.out.find(kStale), std::string::npos) << fresh.out;
 
-  // Imported again without solving again: the summary opens with the warning, and the report
-  // lists it first.
+  // Imported again without solving again: the summary opens with the warning, and the full
+  // list of warnings has it first.
   ASSERT_EQ(cycle.Import().exit_code, 0);
-  const ProcessResult stale = cycle.Export();
+  const ProcessResult stale = cycle.Export({"--verbose"});
   ASSERT_EQ(stale.exit_code, 0) << stale.err;
   EXPECT_EQ(stale.out.rfind(std::string(kStale) + "\nArchivo escrito: ", 0), 0u) << stale.out;
   EXPECT_NE(stale.out.find("):\n  - " + std::string(kStale) + "\n"), std::string::npos)

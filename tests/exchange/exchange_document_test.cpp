@@ -1,4 +1,5 @@
 #include "exchange/exchange_document.h"
+#include "exchange/sections.h"
 
 #include <gtest/gtest.h>
 

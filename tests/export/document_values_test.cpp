@@ -66,6 +66,73 @@ TEST(AcademicYear, IsTheFirstChildsTextUntrimmedCutToFiveCharacters) {
   }
 }
 
+// Schools' files hold the period's dates beside C_ANNO; only a group that says unambiguously which
+// field is the year gives that field, anything else is read as the first child's text.
+TEST(AcademicYear, IsTheCAnnoFieldOfAnAnnoAcademicoGroupFirstInTheBlock) {
+  const std::string dates = "<dato nombre_dato=\"F_INIHORREG\">01/09/2023</dato>"
+                            "<dato nombre_dato=\"F_FINHORREG\">30/06/2024</dato>";
+  const struct {
+    std::string block;
+    const char* year;  // UTF-8
+  } cases[] = {
+      {"<grupo_datos seq=\"ANNO_ACADEMICO\"><dato nombre_dato=\"C_ANNO\">2023</dato>" + dates +
+           "</grupo_datos>",
+       "2023"},
+      {"<grupo_datos seq=\"ANNO_ACADEMICO\">" + dates +
+           "<dato nombre_dato=\"C_ANNO\"> 2023-2024</dato></grupo_datos>",
+       " 2023"},  // wherever it stands in the group, untrimmed and cut as before
+      {"<grupo_datos seq=\"ANNO_ACADEMICO\"><dato nombre_dato=\"C_ANNO\"/>" + dates +
+           "</grupo_datos>",
+       ""},
+      {"<grupo_datos seq=\"ANNO_ACADEMICO\"><dato nombre_dato=\"C_ANNO\">2026-2027</dato>"
+       "</grupo_datos>",
+       "2026-"},
+      // Indented, as schools receive the file: the whitespace forms no node before the group.
+      {"\r\n    <grupo_datos seq=\"ANNO_ACADEMICO\">\r\n      <dato nombre_dato=\"C_ANNO\">2023"
+       "</dato>\r\n      <dato nombre_dato=\"F_INIHORREG\">01/09/2023</dato>\r\n    "
+       "</grupo_datos>\r\n  ",
+       "2023"},
+      // Not exactly one C_ANNO directly in the group: the group's whole text.
+      {"<grupo_datos seq=\"ANNO_ACADEMICO\"><dato nombre_dato=\"C_ANNO\">2023</dato>"
+       "<dato nombre_dato=\"C_ANNO\">2024</dato>" + dates + "</grupo_datos>",
+       "20232"},
+      {"<grupo_datos seq=\"ANNO_ACADEMICO\"><dato nombre_dato=\"c_anno\">2023</dato>" + dates +
+           "</grupo_datos>",
+       "20230"},
+      {"<grupo_datos seq=\"ANNO_ACADEMICO\"><dato nombre_dato=\"C_ANNO \">2023</dato>" + dates +
+           "</grupo_datos>",
+       "20230"},
+      {"<grupo_datos seq=\"ANNO_ACADEMICO\"><dato>2023</dato>" + dates + "</grupo_datos>",
+       "20230"},
+      {"<grupo_datos seq=\"ANNO_ACADEMICO\"><grupo_datos><dato nombre_dato=\"C_ANNO\">2023"
+       "</dato></grupo_datos>" + dates + "</grupo_datos>",
+       "20230"},
+      // Not the ANNO_ACADEMICO group first in the block: its first child's text.
+      {"<grupo_datos seq=\"anno_academico\"><dato nombre_dato=\"C_ANNO\">2023</dato>" + dates +
+           "</grupo_datos>",
+       "20230"},
+      {"<grupo seq=\"ANNO_ACADEMICO\"><dato nombre_dato=\"C_ANNO\">2023</dato>" + dates +
+           "</grupo>",
+       "20230"},
+      {"<grupo_datos seq=\"MATERIAS\"><dato>Matemáticas</dato></grupo_datos>"
+       "<grupo_datos seq=\"ANNO_ACADEMICO\"><dato nombre_dato=\"C_ANNO\">2023</dato>" + dates +
+           "</grupo_datos>",
+       "Matem"},
+      {"<!--curso 2023--><grupo_datos seq=\"ANNO_ACADEMICO\"><dato nombre_dato=\"C_ANNO\">2023"
+       "</dato>" + dates + "</grupo_datos>",
+       "curso"},
+      {"Año<grupo_datos seq=\"ANNO_ACADEMICO\"><dato nombre_dato=\"C_ANNO\">2023</dato>" +
+           dates + "</grupo_datos>",
+       "Año"},
+  };
+  for (const auto& c : cases) {
+    const ExchangeDocument document = ExchangeDocument::Parse(
+        "<SERVICIO>\r\n  <BLOQUE_DATOS>" + c.block + "</BLOQUE_DATOS>\r\n</SERVICIO>",
+        "centro.xml");
+    EXPECT_EQ(Cp1252ToUtf8(AcademicYear(document, "centro.xml")), c.year) << c.block;
+  }
+}
+
 TEST(FechaText, IsDayMonthYearAndTwentyFourHourTime) {
   std::tm when{};
   when.tm_year = 2026 - 1900;

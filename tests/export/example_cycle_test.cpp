@@ -13,6 +13,7 @@
 
 #include "export/export_fixtures.h"
 #include "exchange/exchange_document.h"
+#include "exchange/sections.h"
 #include "import/import_run.h"
 
 namespace tha::test {
@@ -63,9 +64,9 @@ struct Lesson {
 using Fields = std::map<std::string, std::string>;  // nombre_dato -> UTF-8 text
 
 std::vector<std::vector<std::string>> ReadSection(const ExchangeDocument& document,
-                                              std::string_view path) {
+                                              const tha::Section& section) {
   std::vector<std::vector<std::string>> records;
-  for (pugi::xml_node record : SectionRecords(document, path)) {
+  for (pugi::xml_node record : SectionRecords(document, section)) {
     const NodeList fields = RecordFields(record);
     if (fields.size() < 2) continue;
     std::vector<std::string>& texts = records.emplace_back();

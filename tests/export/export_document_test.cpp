@@ -1,4 +1,5 @@
 // The written document of the fixture school, byte for byte, and what it says read back.
+#include <iterator>
 #include <map>
 #include <regex>
 #include <string>
@@ -156,7 +157,7 @@ TEST(WrittenDocument, ReportCountsAndWarns) {
   EXPECT_EQ(world.report.output, world.Output());
   EXPECT_EQ(world.report.teachers, 4u);
   EXPECT_EQ(world.report.activities, 5u);
-  EXPECT_EQ(world.report.warnings,
+  EXPECT_EQ(WarningTexts(world.report.warnings),
             (std::vector<std::string>{
                 "2 clases sin día en SOLUC no se exportan (Horadex no las colocó); profesores: "
                 "\"GLA\"",
@@ -171,6 +172,52 @@ TEST(WrittenDocument, ReportCountsAndWarns) {
   EXPECT_NE(text.find("Profesores: 4\n"), std::string::npos) << text;
   EXPECT_NE(text.find("Actividades escritas: 5\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\"ZZZ\""), std::string::npos) << text;
+}
+
+// A lesson that no ASIGT row names but whose unit GRUPOST knows (a tutoring hour: an activity and
+// a unit, no subject; or a subject not taught to that unit) names its unit's course and no
+// subject; the warning still counts it.
+TEST(WrittenDocument, ALessonOfAUnitWithoutAnAssignmentGetsTheUnitsCourse) {
+  ExportWorld world;
+  WriteSoluc(world.work.path(), kNumericDayAndSlot, R"([
+    ["GLA", 1, 1, "", "1B", "TUT", "", 1, "M"],
+    ["GLA", 1, 2, "MAT", "1B", "", "", 2, "M"],
+    ["GLA", 2, 1, "LEN", "1B", "", "", 3, "M"],
+    ["GLA", 2, 2, "", "1X", "TUT", "", 4, "M"],
+    ["GLA", 3, 1, "", "1A", "TUT", "", 5, "M"]
+  ])");
+  ASSERT_EQ(world.Run(), RunOutcome::kCompleted);
+  const std::vector<TeacherGroup> groups = ReadTeacherGroups(world.Output());
+  ASSERT_FALSE(groups.empty());
+
+  const struct {
+    const char* lesson;
+    const char* unidad;
+    const char* ofertamatrig;
+    const char* materiaomg;
+  } cases[] = {
+      {"tutoring in 1B", "U101", "C11", ""},
+      {"MAT, taught to 1A only, in 1B", "U101", "C11", ""},
+      {"LEN in 1B, assigned", "U101", "C11", "L01"},
+      {"tutoring in a unit GRUPOST lacks", "", "", ""},
+      {"tutoring in 1A: its first GRUPOST row", "U100", "C10", ""},
+  };
+  const std::vector<Fields>& activities = groups[0].activities;
+  ASSERT_EQ(activities.size(), std::size(cases));
+  for (std::size_t i = 0; i < activities.size(); ++i) {
+    SCOPED_TRACE(cases[i].lesson);
+    EXPECT_EQ(activities[i].at("X_UNIDAD"), cases[i].unidad);
+    EXPECT_EQ(activities[i].at("X_OFERTAMATRIG"), cases[i].ofertamatrig);
+    EXPECT_EQ(activities[i].at("X_MATERIAOMG"), cases[i].materiaomg);
+  }
+  EXPECT_EQ(activities[0].at("X_ACTIVIDAD"), "TUT");
+
+  EXPECT_EQ(WarningTexts(world.report.warnings),
+            (std::vector<std::string>{
+                "1 clase con una unidad que no está en GRUPOST: \"1X\"",
+                "4 clases sin asignación en ASIGT para su materia y unidad: \"/1B\", "
+                "\"MAT/1B\", \"/1X\", \"/1A\"",
+                "3 profesores sin clases con día en SOLUC: \"O'N\", \"PJ\", \"gla\""}));
 }
 
 }  // namespace
@@ -189,7 +236,7 @@ TEST(WrittenDocument, ADutyWithoutAUnitIsNoMissingUnitOrAssignmentButASubjectIs)
   ])");
   ASSERT_EQ(world.Run(), RunOutcome::kCompleted);
   EXPECT_EQ(world.report.activities, 3u);
-  EXPECT_EQ(world.report.warnings,
+  EXPECT_EQ(WarningTexts(world.report.warnings),
             (std::vector<std::string>{
                 "1 clase con una unidad que no está en GRUPOST: \"\"",
                 "1 clase sin asignación en ASIGT para su materia y unidad: \"MAT/\"",

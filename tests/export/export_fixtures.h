@@ -286,4 +286,11 @@ struct ExportWorld {
   ExportReport report;
 };
 
+// The texts of a report's warnings, in their order.
+inline std::vector<std::string> WarningTexts(const std::vector<Warning>& warnings) {
+  std::vector<std::string> texts;
+  for (const Warning& warning : warnings) texts.push_back(warning.text);
+  return texts;
+}
+
 }  // namespace tha::test

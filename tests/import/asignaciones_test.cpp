@@ -29,7 +29,7 @@ struct AssignmentWorld : StepWorld {
   }
   std::string Warnings() const {
     std::string all;
-    for (const std::string& warning : report.warnings) all += warning + "\n";
+    for (const Warning& warning : report.warnings) all += warning.text + "\n";
     return all;
   }
 };

@@ -15,7 +15,7 @@ const std::vector<LevelRow> kLevels = {{12, "ESO", "Educación Secundaria Obliga
 
 std::string AllWarnings(const ImportReport& report) {
   std::string all;
-  for (const std::string& warning : report.warnings) all += warning + "\n";
+  for (const Warning& warning : report.warnings) all += warning.text + "\n";
   return all;
 }
 
@@ -106,7 +106,7 @@ TEST(CursosUnidadesTest, ElevenOrMoreUnitsOfOnePrefixStayUniqueWhenStored) {
                                              "1ES6", "1ES7", "1ES8", "1ES9", "1E10", "1E11"};
   EXPECT_EQ(codes, expected);
   ASSERT_EQ(world.report.warnings.size(), 2u) << AllWarnings(world.report);
-  EXPECT_NE(world.report.warnings[0].find("'1E10' en lugar de '1ES10'"), std::string::npos);
+  EXPECT_NE(world.report.warnings[0].text.find("'1E10' en lugar de '1ES10'"), std::string::npos);
 }
 
 TEST(CursosUnidadesTest, ACourseKeyThatIsNotAWholeNumberEndsTheStep) {

@@ -16,7 +16,7 @@ Record Teacher(const std::string& key, const std::string& first, const std::stri
 
 std::string AllWarnings(const ImportReport& report) {
   std::string all;
-  for (const std::string& warning : report.warnings) all += warning + "\n";
+  for (const Warning& warning : report.warnings) all += warning.text + "\n";
   return all;
 }
 
@@ -50,7 +50,7 @@ TEST(EmpleadosTest, TenOrMoreEqualInitialsStayUniqueWhenStored) {
   EXPECT_EQ(codes[10], "GL10");
   EXPECT_EQ(codes[11], "GL11");
   ASSERT_EQ(world.report.warnings.size(), 2u) << AllWarnings(world.report);
-  EXPECT_NE(world.report.warnings[0].find("'GL10' en lugar de 'GLA10'"), std::string::npos);
+  EXPECT_NE(world.report.warnings[0].text.find("'GL10' en lugar de 'GLA10'"), std::string::npos);
 }
 
 TEST(EmpleadosTest, KeysTrimmedCutAndReported) {

@@ -98,10 +98,10 @@ TEST(TransformarJornadas, SlotsSharingAStartMinuteShareTheirNumber) {
   expected = Join({expected, Week("2", "1020000000", "Segunda", "09:00", "08:55", "-5")});
   EXPECT_EQ(world.Read("DIASHORAST", kSlotFields), expected);
   ASSERT_EQ(world.report.warnings.size(), 2u);
-  EXPECT_NE(world.report.warnings[0].find("'10200000009'"), std::string::npos)
-      << world.report.warnings[0];
-  EXPECT_NE(world.report.warnings[1].find("'101', '109'"), std::string::npos)
-      << world.report.warnings[1];
+  EXPECT_NE(world.report.warnings[0].text.find("'10200000009'"), std::string::npos)
+      << world.report.warnings[0].text;
+  EXPECT_NE(world.report.warnings[1].text.find("'101', '109'"), std::string::npos)
+      << world.report.warnings[1].text;
 }
 
 TEST(TransformarJornadas, RecordWithOneDatoNeitherWritesNorCounts) {
@@ -135,7 +135,7 @@ TEST(TransformarJornadas, TemplateWithoutSlotsStillGivesItsPeriod) {
   EXPECT_EQ(world.Read("PERIODOS", kPeriodFields),
             (Rows{{"A", "Sin tramos", "01/09/2026", "30/06/2027"}}));
   ASSERT_EQ(world.report.warnings.size(), 1u);
-  EXPECT_NE(world.report.warnings[0].find("'A' no tiene tramos"), std::string::npos);
+  EXPECT_NE(world.report.warnings[0].text.find("'A' no tiene tramos"), std::string::npos);
 }
 
 TEST(TransformarJornadas, EveryTemplateRecordWithTheChosenCodeGivesAPeriodRow) {
@@ -200,7 +200,7 @@ TEST(TransformarJornadas, DocumentWithoutTemplateWritesEmptyTablesAndWarns) {
     EXPECT_TRUE(world.Read("DIASHORAST2", kScratchFields).empty());
     EXPECT_TRUE(world.Read("PERIODOS", kPeriodFields).empty());
     ASSERT_EQ(world.report.warnings.size(), 1u);
-    EXPECT_NE(world.report.warnings[0].find("ninguna plantilla"), std::string::npos);
+    EXPECT_NE(world.report.warnings[0].text.find("ninguna plantilla"), std::string::npos);
   }
 }
 

@@ -80,9 +80,9 @@ TEST(MateriasTest, ShortenedCodesStayUniqueInTheTable) {
                                         world.context.codigos_usados.end());
   EXPECT_EQ(issued, (std::vector<std::string>{"Mat10", "Ma10", "Mat11"}));
   ASSERT_EQ(world.report.warnings.size(), 1u);
-  EXPECT_NE(world.report.warnings[0].find("'Ma10 de otra cosa' recibe el código 'Ma12'"),
+  EXPECT_NE(world.report.warnings[0].text.find("'Ma10 de otra cosa' recibe el código 'Ma12'"),
             std::string::npos)
-      << world.report.warnings[0];
+      << world.report.warnings[0].text;
 }
 
 TEST(MateriasTest, LongAndEmptyNames) {
@@ -117,7 +117,7 @@ TEST(MateriasTest, ActivitiesFollowWithUniqueCodesAndTheirWholeKey) {
   EXPECT_TRUE(world.context.nombres_vistos.empty());
 
   std::string warnings;
-  for (const std::string& w : world.report.warnings) warnings += w + "\n";
+  for (const Warning& w : world.report.warnings) warnings += w.text + "\n";
   EXPECT_NE(warnings.find("'1001' en lugar de '10002'"), std::string::npos) << warnings;
   EXPECT_NE(warnings.find("'GEO1' en lugar de 'GEOG7'"), std::string::npos) << warnings;
   EXPECT_NE(warnings.find("CODTAREA: la clave '1234567890123'"), std::string::npos) << warnings;

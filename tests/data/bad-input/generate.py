@@ -75,6 +75,38 @@ write('x27-exportar-mal-formado.xml', good.replace('</SERVICIO>', ''))
 write('x28-exportar-sin-anno.xml', '<?xml version="1.0"?>\n<SERVICIO><BLOQUE_DATOS/></SERVICIO>\n')
 
 
+
+def named_school(materias, jornadas):
+    """A school as the platform writes it: indented, ISO-8859-1, every field named."""
+    def records(name, rows):
+        text = '    <grupo_datos seq="%s" registros="%d">\n' % (name, len(rows))
+        for row in rows:
+            text += '      <grupo_datos>\n' + ''.join(
+                '        <dato nombre_dato="%s">%s</dato>\n' % field for field in row)
+            text += '      </grupo_datos>\n'
+        return text + '    </grupo_datos>\n'
+    return ('<?xml version="1.0" encoding="ISO-8859-1"?>\n'
+            '<SERVICIO modulo="DATOS_CENTRO" tipo="E" autor="AULEXA">\n  <BLOQUE_DATOS>\n'
+            '    <grupo_datos seq="ANNO_ACADEMICO">\n      <dato nombre_dato="C_ANNO">2026</dato>\n'
+            '    </grupo_datos>\n'
+            + records('MATERIAS', materias)
+            + records('JORNADAS_ESCOLARES', jornadas)
+            + '  </BLOQUE_DATOS>\n</SERVICIO>\n').encode('latin-1')
+
+
+JORNADA = [('X_PLAJORESCCEN', 'J1'), ('C_NOMBRE', 'Ordinaria'), ('F_INIHORREG', '01/09/2026'),
+           ('F_FINHORREG', '30/06/2027')]
+REGIONAL = [('X_OFERTAMATRIG', '12'), ('D_MATERIAC', 'Matemáticas'), ('X_MATERIAOMG', '3408911'),
+            ('N_HORAS', '4')]
+# The name before the key, and the key's name misspelt: read by position, the name would be
+# taken for the key.
+write('x29-materias-nombre-en-lugar-de-clave.xml', named_school(
+    [REGIONAL, [REGIONAL[0], REGIONAL[1], ('X_MATERIAOM', '3408912'), REGIONAL[3]]], [JORNADA]))
+# The template's code twice: its names do not say which is the code, and the second is where the
+# name is read.
+write('x30-jornada-codigo-repetido.xml', named_school(
+    [REGIONAL], [[JORNADA[0], ('X_PLAJORESCCEN', 'J2'), JORNADA[2], JORNADA[3]]]))
+
 # ---- dBase tables ----
 
 def dbase(fields, rows, version=3):
