@@ -202,3 +202,43 @@ TEST(ImportCommandTest, MessagesNameAPathWithOneKindOfSeparator) {
 
 }  // namespace
 }  // namespace tha::test
+
+namespace tha::test {
+namespace {
+
+// The example school's warnings: grouped in the summary; each one on its own line with --verbose.
+TEST(ImportCommandTest, VerboseListsEveryWarningAfterTheGroupedSummary) {
+  CommandWorld world;
+  const std::string xml = Utf8(SourceDir() / "examples" / "centro-ejemplo.xml");
+  const std::vector<std::string> line = {xml, "--workdir", Utf8(world.work.path()), "--template",
+                                         "301", "--nivelex",
+                                         Utf8(SourceDir() / "examples" / "NIVELEX.DBF")};
+  const ProcessResult brief = world.Import(line);
+  ASSERT_EQ(brief.exit_code, 0) << brief.err;
+  EXPECT_NE(brief.out.find("; 4 avisos.\n"
+                           "  - CURSOST: el curso '5212' no tiene fila en NIVELEX (X_OFERTAMATRIG "
+                           "5212): NIVEL 'Niv' y ESTUD vacío.\n"
+                           "  - 2 códigos cambiados porque repetirían otro de su tabla: "
+                           "ASIGNOMT: la actividad '10022' recibe '1001'; ASIGNOMT: la actividad "
+                           "'10032' recibe '1007'.\n"
+                           "  - NIVELEX.DBF es la tabla de niveles de ejemplo"),
+            std::string::npos)
+      << brief.out;
+  EXPECT_EQ(brief.out.find("Avisos ("), std::string::npos) << brief.out;
+  EXPECT_NE(brief.out.find("\nCada aviso, uno por línea: la misma orden con --verbose.\n"),
+            std::string::npos)
+      << brief.out;
+
+  std::vector<std::string> verbose_line = line;
+  verbose_line.push_back("--verbose");
+  const ProcessResult verbose = world.Import(verbose_line);
+  ASSERT_EQ(verbose.exit_code, 0) << verbose.err;
+  const std::string report = ReadFile(SourceDir() / "tests" / "data" / "example-school" /
+                                      "report.txt");
+  EXPECT_NE(verbose.out.find("\n\n" + report), std::string::npos) << verbose.out;
+
+  EXPECT_EQ(world.Import({xml, "--verbose=1"}).exit_code, 2);
+}
+
+}  // namespace
+}  // namespace tha::test

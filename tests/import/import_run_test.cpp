@@ -244,3 +244,58 @@ TEST(ImportRunTest, ASecondRunIntoTheSameWorkingDirectoryIsRefused) {
 
 }  // namespace
 }  // namespace tha::test
+
+namespace tha::test {
+namespace {
+
+// A school with many warnings of several kinds: the summary gives a line to each kind, the ones
+// that change what the timetable product receives first, with at most three examples; the details
+// keep every warning.
+TEST(ImportReportTest, TheSummaryGroupsTheWarningsByKind) {
+  RunWorld world;
+  std::vector<Record> subjects;
+  for (const char* name : {"Latín", "Griego", "Filosofía", "Economía", "Dibujo", "Francés"}) {
+    subjects.push_back({"99", std::string("K") + name, name});
+  }
+  std::vector<Record> teachers;
+  for (int i = 1; i <= 5; ++i) {
+    teachers.push_back({"1000000000" + std::to_string(i), "2024-09-01", "Lengua", "García",
+                        "López", "Ana"});
+  }
+  const fs::path file = world.Exchange({
+      {"MATERIAS", subjects},
+      {"EMPLEADOS", teachers},
+      {"CURSOS_DEL_CENTRO", {{"12", "1º ESO"}, {"20", "2º ESO"}, {"21", "3º ESO"},
+                             {"22", "4º ESO"}, {"23", "1º BACH"}}},
+      {"UNIDADES", {{"U1", "1ESO A", "12"}}},
+      {"JORNADAS_ESCOLARES", {{"J1", "Jornada ordinaria", "01/09/2024", "30/06/2025"}}},
+  });
+  ASSERT_EQ(world.Run(file), RunOutcome::kCompleted);
+
+  const std::string summary = world.report.Summary();
+  const std::string lines = summary.substr(summary.find('\n'));
+  EXPECT_EQ(lines,
+            "\n  - 6 materias sin asignaciones en ASIGT: 'Latín'; 'Griego'; 'Filosofía' y 3 más."
+            "\n  - 4 cursos sin fila en NIVELEX (NIVEL 'Niv' y ESTUD vacío): '20'; '21'; '22' y "
+            "1 más."
+            "\n  - La plantilla 'J1' no tiene tramos horarios: DIASHORAST queda vacía."
+            "\n  - 5 claves cortadas a la anchura de su campo: PROFT.X_EMPLEADO '10000000001'; "
+            "PROFT.X_EMPLEADO '10000000002'; PROFT.X_EMPLEADO '10000000003' y 2 más.")
+      << summary;
+  EXPECT_NE(summary.find("; 16 avisos.\n"), std::string::npos) << summary;
+
+  // The details list every one of them, as they arose.
+  EXPECT_EQ(world.host.summaries.back(), summary);
+  const std::string details = world.host.details.back();
+  EXPECT_NE(details.find("Avisos (16):\n"), std::string::npos) << details;
+  for (const Warning& warning : world.report.warnings) {
+    EXPECT_NE(details.find("  - " + warning.text + "\n"), std::string::npos) << warning.text;
+  }
+  EXPECT_NE(details.find("la materia 'Francés' (clave 'KFrancés', curso '99') no tiene "
+                         "asignaciones"),
+            std::string::npos)
+      << details;
+}
+
+}  // namespace
+}  // namespace tha::test
