@@ -68,10 +68,14 @@ void RequireCompleted(RunOutcome outcome, const char* direction) {
   }
 }
 
+// Each repetition after the first keeps the tables it replaces, as every import does; beside the
+// school's files, not in the user's folder.
 void Import(const SchoolFiles& school) {
   RunContext context = ContextFor(school);
   bench::SchoolHost host(school.Xml());
-  RequireCompleted(RunImport(context, host), "import");
+  ImportOptions options;
+  options.backups = school.root / "copias";
+  RequireCompleted(RunImport(context, host, nullptr, options), "import");
 }
 
 ExportReport Export(const SchoolFiles& school) {

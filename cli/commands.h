@@ -16,5 +16,6 @@ int RunDumpCommand(const std::vector<std::string>& args);
 int RunImportCommand(const std::vector<std::string>& args);
 int RunExportCommand(const std::vector<std::string>& args);
 int RunRecoverCommand(const std::vector<std::string>& args);
+int RunRestoreCommand(const std::vector<std::string>& args);
 
 }  // namespace tha::cli

@@ -1,4 +1,5 @@
-// horadex-aulexa import FILE.xml [--workdir DIR] [--nivelex FILE] [--template CODE] [--verbose]
+// horadex-aulexa import FILE.xml [--workdir DIR] [--nivelex FILE] [--template CODE]
+// [--backups DIR] [--check] [--verbose]
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -21,15 +22,18 @@ namespace fs = std::filesystem;
 
 const OrderSyntax kImportSyntax{
     "Uso: horadex-aulexa import ARCHIVO.xml [--workdir DIR] [--nivelex ARCHIVO] "
-    "[--template CODIGO] [--verbose]\n",
+    "[--template CODIGO] [--backups DIR] [--check] [--verbose]\n",
     "Crea las tablas de trabajo de Horadex a partir del XML exportado por Aulexa.\n"
     "  --workdir DIR       el directorio de trabajo de Horadex\n"
     "  --nivelex ARCHIVO   la tabla de niveles (por defecto NIVELEX.DBF junto al programa)\n"
     "  --template CODIGO   la plantilla de jornada, cuando el archivo trae varias\n"
+    "  --backups DIR       dónde guardar la copia de las tablas que se sustituyen (por defecto\n"
+    "                      en la carpeta de datos del usuario; véase 'restore --help')\n"
+    "  --check             comprueba sin escribir nada: qué tablas escribiría y qué cambiaría\n"
     "  --verbose           todos los avisos, uno por línea, tras el resumen por clases\n",
-    {"--workdir", "--nivelex", "--template"},
+    {"--workdir", "--nivelex", "--template", "--backups"},
     "Falta el archivo XML",
-    {"--verbose"}};
+    {"--check", "--verbose"}};
 
 std::string PathToUtf8(const fs::path& path) {
   const std::u8string text = path.u8string();
@@ -55,6 +59,10 @@ int RunImportCommand(const std::vector<std::string>& args) {
 
   ImportOptions options;
   if (nivelex) options.nivelex = PathFromUtf8(*nivelex);
+  if (const std::optional<std::string> backups = parsed->Value("--backups")) {
+    options.backups = PathFromUtf8(*backups);
+  }
+  options.check = parsed->Has("--check");
   std::optional<std::string> template_cp1252;
   if (template_code) template_cp1252 = Utf8ToCp1252(*template_code);
 

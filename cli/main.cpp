@@ -32,12 +32,17 @@ constexpr const char* kUsage =
     "\n"
     "Órdenes:\n"
     "  import ARCHIVO.xml [--workdir DIR] [--nivelex ARCHIVO] [--template CODIGO]\n"
-    "      Crea las tablas de trabajo de Horadex a partir del XML exportado por Aulexa.\n"
+    "                     [--backups DIR]\n"
+    "      Crea las tablas de trabajo de Horadex a partir del XML exportado por Aulexa, y guarda\n"
+    "      una copia de las que sustituye.\n"
     "  export ARCHIVO.xml [--workdir DIR] [--output RUTA]\n"
     "      Escribe el horario resuelto (SOLUC) como un XML nuevo para Aulexa.\n"
     "  recover [--workdir DIR]\n"
     "      Termina o deshace lo que dejó a medias una conversión interrumpida (cada conversión\n"
     "      lo hace también antes de empezar).\n"
+    "  restore [NOMBRE] [--workdir DIR] [--backups DIR] [--list]\n"
+    "      Devuelve las tablas que sustituyó una importación (la última, o la copia NOMBRE);\n"
+    "      --list muestra las copias guardadas.\n"
     "  dump TABLA.DBF [--format csv|json]\n"
     "      Muestra cualquier tabla dBase en UTF-8.\n"
     "  --help      Muestra esta ayuda.\n"
@@ -169,6 +174,7 @@ int main(int argc, char** argv) {
     if (command == "import") return tha::cli::RunImportCommand(rest);
     if (command == "export") return tha::cli::RunExportCommand(rest);
     if (command == "recover") return tha::cli::RunRecoverCommand(rest);
+    if (command == "restore") return tha::cli::RunRestoreCommand(rest);
   } catch (const tha::MissingPrecondition& missing) {
     std::cerr << missing.what() << "\n" << missing.Hint() << "\n";
     return tha::cli::kExitPrecondition;

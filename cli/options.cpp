@@ -70,7 +70,7 @@ std::optional<OrderArguments> ParseOrderArguments(const OrderSyntax& syntax,
     } else if (arg.size() > 1 && arg.front() == '-') {
       *exit_code = UsageError(syntax, "Opción desconocida: " + arg);
       return std::nullopt;
-    } else if (parsed.operand || syntax.operand_missing.empty()) {
+    } else if (parsed.operand || (syntax.operand_missing.empty() && !syntax.operand_optional)) {
       *exit_code = UsageError(syntax, "Sobra el argumento: " + arg);
       return std::nullopt;
     } else {

@@ -19,6 +19,7 @@ struct OrderSyntax {
   std::vector<std::string_view> options;  // "--workdir", ...; each takes a value
   std::string_view operand_missing;  // "Falta el archivo XML"; empty: the order takes no operand
   std::vector<std::string_view> flags;  // "--verbose", ...; options without a value
+  bool operand_optional = false;  // with operand_missing empty: one may still be given
 };
 
 struct OrderArguments {

@@ -24,9 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   tha::RunContext context{root / "work", root / "program", input.string()};
   tha::fuzz::QuietHost host(input.string());
+  // Every import after the first keeps the tables it replaces: here, not in the user's folder.
+  tha::ImportOptions options;
+  options.backups = root / "copias";
   const tha::fuzz::Snapshot before = tha::fuzz::Take(context.working_directory);
   try {
-    tha::RunImport(context, host);
+    tha::RunImport(context, host, nullptr, options);
   } catch (const std::exception&) {
     if (tha::fuzz::Take(context.working_directory) != before) {
       tha::fuzz::Violated("a failed import changed the working directory");

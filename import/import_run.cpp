@@ -15,7 +15,9 @@
 #include "storage/working_directory.h"
 #include "text/text_encoding.h"
 #include "run/report_text.h"
+#include "run/table_components.h"
 #include "run/working_tables.h"
+#include "import/backups.h"
 #include "import/import_steps.h"
 #include "import/table_set.h"
 
@@ -29,6 +31,8 @@ constexpr const char* kNoExisteArchivo = "No existe archivo";
 constexpr const char* kNivelexNoEncontrado =
     "ATENCIÓN - NIVELEX.DBF No encontrado - Reinstale TRANSHORADEXAULEXA";
 constexpr const char* kProcesoFinalizado = "Proceso finalizado";
+constexpr const char* kComprobacionFinalizada =
+    "Comprobación finalizada: no se ha modificado nada";
 
 fs::path PathFromUtf8(const std::string& text) {
   return fs::path(std::u8string(text.begin(), text.end()));
@@ -115,20 +119,65 @@ void CountRows(const fs::path& directory, ImportReport& report) {
   }
 }
 
-TableSet ImportTableSet() {
-  TableSet set;
-  for (const std::string_view table_name : tables::kImportTables) {
-    set.tables.emplace_back(table_name);
+void AddNotes(const std::vector<std::string>& notes, ImportReport& report) {
+  for (const std::string& note : notes) {
+    report.warnings.push_back({WarningKind::kNotes, note, {}, {}});
   }
-  // Every import removes it, and nothing writes it again.
-  set.obsolete.emplace_back("JORNADAS.DBF");
-  return set;
+}
+
+// The seven steps, their tables written into `tables_directory`; then the row counts.
+void Convert(const ExchangeDocument& document, const fs::path& tables_directory,
+             const fs::path& nivelex, const fs::path& exchange_file, RunHost& host,
+             ImportReport& report) {
+  ImportContext import(document, tables_directory, nivelex, exchange_file, host, report);
+  TransformarMaterias(import);
+  TransformarActividades(import);
+  TransformarEmpleados(import);
+  TransformarDependencias(import);
+  TransformarCursosUnidades(import);
+  TransformarAsignaciones(import);
+  TransformarJornadas(import);
+  report.selected_jornada = import.selected_jornada;
+  if (IsExampleLevelTable(nivelex)) {
+    report.warnings.push_back(
+        {WarningKind::kExampleLevelTable,
+         "NIVELEX.DBF es la tabla de niveles de ejemplo que trae el programa, con niveles "
+         "inventados: póngala en su lugar la del proveedor de Aulexa antes de convertir los "
+         "datos de un centro real.",
+         {},
+         {}});
+  }
+  CountRows(tables_directory, report);
+}
+
+// What the new set changes in the working directory's. A solved timetable names its teachers,
+// units, subjects and rooms by their codes: when a code now names another row, its lessons would
+// go to other people, and that comes before every other warning.
+void CompareWithWorkingTables(const fs::path& working_directory, const fs::path& staged,
+                              ImportReport& report) {
+  report.changes = CompareTableSets(working_directory, staged);
+  if (!report.changes.CodesChangeOwner()) return;
+  if (!dbase::FindFileIgnoringCase(working_directory, std::string(tables::kSoluc.file))) return;
+  std::string tables;
+  for (const TableChanges& table : report.changes.tables) {
+    if (table.reowned.empty()) continue;
+    tables += (tables.empty() ? "" : ", ") + table.table;
+  }
+  report.warnings.insert(
+      report.warnings.begin(),
+      {WarningKind::kStaleSolution,
+       "SOLUC.DBF, el horario resuelto, se refiere a los códigos anteriores, y hay códigos que "
+       "ahora nombran a otras filas (" + tables + "). Resuelva de nuevo el horario en Horadex "
+       "antes de exportar.",
+       {},
+       {}});
 }
 
 }  // namespace
 
 std::string ImportReport::Text(bool every_warning) const {
-  std::string text = "Tablas de trabajo escritas:\n";
+  std::string text = checked ? "Comprobación: no se ha escrito nada; la importación escribiría:\n"
+                             : "Tablas de trabajo escritas:\n";
   for (const auto& [table, count] : rows) {
     std::string name = table;
     name.resize(std::max<std::size_t>(name.size(), 12), ' ');
@@ -137,6 +186,10 @@ std::string ImportReport::Text(bool every_warning) const {
   if (!selected_jornada.empty()) {
     text += "Jornada escolar: " + Cp1252ToUtf8(selected_jornada) + "\n";
   }
+  if (!backup.empty()) {
+    text += "Copia de las tablas sustituidas: " + files::PathText(backup) + "\n";
+  }
+  text += changes.Text();
   if (every_warning) text += FullWarningList(warnings);
   return text;
 }
@@ -144,10 +197,14 @@ std::string ImportReport::Text(bool every_warning) const {
 std::string ImportReport::Summary() const {
   std::size_t total = 0;
   for (const auto& [table, count] : rows) total += count;
-  std::string summary = "Tablas escritas en " + files::PathText(fs::absolute(working_directory)) +
-                        ": " + CountText(total, "fila", "filas") + "; " +
-                        CountText(warnings.size(), "aviso", "avisos") + ".";
+  const std::string directory = files::PathText(fs::absolute(working_directory));
+  std::string summary =
+      (checked ? "Comprobación de " + directory + ", sin escribir nada: se escribirían "
+               : "Tablas escritas en " + directory + ": ") +
+      CountText(total, "fila", "filas") + "; " + CountText(warnings.size(), "aviso", "avisos") +
+      ".";
   for (const std::string& line : GroupedWarnings(warnings)) summary += "\n  - " + line;
+  for (const std::string& line : changes.SummaryLines()) summary += "\n" + line;
   return summary;
 }
 
@@ -178,40 +235,36 @@ RunOutcome RunImport(RunContext& context, RunHost& host, ImportReport* report_ou
 
   ImportReport report;
   report.working_directory = context.working_directory;
+  report.checked = options.check;
   {
     BusyScope busy(host);
-    const workdir::Hold hold(context.working_directory);
-    if (auto warning = hold.RecoveryWarning(workdir::Direction::kImport)) {
-      report.warnings.push_back({WarningKind::kNotes, *warning, {}, {}});
+    if (options.check) {
+      // Nothing is written anywhere: the tables go to a temporary folder and stay there.
+      const workdir::Look look(context.working_directory);
+      const workdir::TemporaryFolder staging;
+      AddNotes(field_order_notes, report);
+      Convert(document, staging.path(), *nivelex, exchange_file, host, report);
+      CompareWithWorkingTables(context.working_directory, staging.path(), report);
+    } else {
+      const workdir::Hold hold(context.working_directory);
+      if (auto warning = hold.RecoveryWarning(workdir::Direction::kImport)) {
+        report.warnings.push_back({WarningKind::kNotes, *warning, {}, {}});
+      }
+      AddNotes(field_order_notes, report);
+      const workdir::StagingFolder staging(hold);
+      Convert(document, staging.path(), *nivelex, exchange_file, host, report);
+      CompareWithWorkingTables(context.working_directory, staging.path(), report);
+      report.backup = KeepReplacedTables(context.working_directory, WorkingTableSet(),
+                                         options.backups, ImportedFrom(exchange_file));
+      ReplaceTableSet(context.working_directory, staging.path(), WorkingTableSet());
     }
-    for (const std::string& note : field_order_notes) {
-      report.warnings.push_back({WarningKind::kNotes, note, {}, {}});
-    }
-    const workdir::StagingFolder staging(hold);
-
-    ImportContext import(document, staging.path(), *nivelex, exchange_file, host, report);
-    TransformarMaterias(import);
-    TransformarActividades(import);
-    TransformarEmpleados(import);
-    TransformarDependencias(import);
-    TransformarCursosUnidades(import);
-    TransformarAsignaciones(import);
-    TransformarJornadas(import);
-    report.selected_jornada = import.selected_jornada;
-    if (IsExampleLevelTable(*nivelex)) {
-      report.warnings.push_back(
-          {WarningKind::kExampleLevelTable,
-           "NIVELEX.DBF es la tabla de niveles de ejemplo que trae el programa, con niveles "
-          "inventados: póngala en su lugar la del proveedor de Aulexa antes de convertir los "
-          "datos de un centro real.",
-           {},
-           {}});
-    }
-
-    CountRows(staging.path(), report);
-    ReplaceTableSet(context.working_directory, staging.path(), ImportTableSet());
   }
 
+  if (options.check) {
+    host.ShowMessage({kComprobacionFinalizada, report.Summary(), report.Text()});
+    if (report_out != nullptr) *report_out = std::move(report);
+    return RunOutcome::kCompleted;
+  }
   host.ShowMessage({kProcesoFinalizado, report.Summary(), report.Text()});
   if (report_out != nullptr) *report_out = std::move(report);
   return RunOutcome::kCompleted;

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "import/table_changes.h"
 #include "run/report_text.h"
 #include "run/run_host.h"
 
@@ -16,6 +17,10 @@ namespace tha {
 struct ImportOptions {
   // The level table; by default NIVELEX.DBF in the program directory, found whatever its case.
   std::optional<std::filesystem::path> nivelex;
+  // Where the tables an import replaces are kept; by default the user's own data folder.
+  std::optional<std::filesystem::path> backups;
+  // A dry run: the whole conversion and its report, and nothing written anywhere.
+  bool check = false;
 };
 
 struct ImportReport {
@@ -23,11 +28,14 @@ struct ImportReport {
   std::vector<std::pair<std::string, std::size_t>> rows;  // table name, rows written
   std::vector<Warning> warnings;                          // in the order they arose
   std::string selected_jornada;                           // Windows-1252
+  std::filesystem::path backup;  // the folder that keeps the replaced tables; empty: none made
+  TableSetChanges changes;       // what the new tables change in the ones they replace
+  bool checked = false;          // a dry run: nothing was written
   // For a person (UTF-8): the rows of each table, the template, and every warning; without
   // `every_warning`, the warnings are left to the summary.
   std::string Text(bool every_warning = true) const;
   // At a glance (UTF-8): where the tables are, the rows written and the number of warnings, then
-  // the warnings grouped by kind, one line each.
+  // the warnings grouped by kind, one line each, then what changed in each table.
   std::string Summary() const;
 };
 

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <exception>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 #include <unordered_set>
 
+#include "run/working_tables.h"
 #include "storage/file_system.h"
 #include "storage/replacement_journal.h"
 #include "storage/working_directory.h"
@@ -59,18 +61,25 @@ void CheckNotInUse(const std::vector<fs::path>& old_files, const TableSet& set) 
   }
 }
 
-// The staged files, every table's .DBF required.
+// The staged files: every table's .DBF required, unless the set is put back as it was.
 std::vector<std::string> NewFiles(const fs::path& staging, const TableSet& set) {
   std::vector<std::string> names;
   for (const std::string& table : set.tables) {
     const fs::path staged = staging / (UpperAscii(table) + ".DBF");
-    if (!fs::is_regular_file(staged)) {
+    if (fs::is_regular_file(staged)) {
+      names.push_back(files::PathText(staged.filename()));
+    } else if (!set.as_it_was) {
       throw std::runtime_error("Falta la tabla nueva '" + files::PathText(staged) + "'.");
     }
-    names.push_back(files::PathText(staged.filename()));
     const fs::path staged_index = staging / (UpperAscii(table) + ".MDX");
     if (fs::is_regular_file(staged_index)) {
       names.push_back(files::PathText(staged_index.filename()));
+    }
+  }
+  for (const std::string& file : set.obsolete) {
+    const fs::path staged = staging / UpperAscii(file);
+    if (set.as_it_was && fs::is_regular_file(staged)) {
+      names.push_back(files::PathText(staged.filename()));
     }
   }
   return names;
@@ -88,19 +97,24 @@ std::string CurrentErrorText() {
 
 }  // namespace
 
+TableSet WorkingTableSet() {
+  TableSet set;
+  for (const std::string_view table_name : tables::kImportTables) {
+    set.tables.emplace_back(table_name);
+  }
+  set.obsolete.emplace_back("JORNADAS.DBF");
+  return set;
+}
+
+std::vector<fs::path> FilesToReplace(const fs::path& working_directory, const TableSet& set) {
+  std::vector<fs::path> old_files = OldFiles(working_directory, set);
+  CheckNotInUse(old_files, set);
+  return old_files;
+}
+
 void ReplaceTableSet(const fs::path& working_directory, const fs::path& staging,
                      const TableSet& set) {
-  const std::vector<fs::path> old_files = OldFiles(working_directory, set);
-  CheckNotInUse(old_files, set);
-  // The staged tables were written without flushing: they reach the disk here, before any of
-  // them takes an old table's place.
-  for (const std::string& table : set.tables) {
-    for (const char* extension : kExtensions) {
-      const fs::path staged = staging / (UpperAscii(table) + extension);
-      if (fs::is_regular_file(staged)) files::FlushFile(staged);
-    }
-  }
-
+  const std::vector<fs::path> old_files = FilesToReplace(working_directory, set);
   journal::Replacement replacement;
   replacement.staging = staging;
   replacement.backup = workdir::BackupPath(working_directory);
@@ -108,6 +122,11 @@ void ReplaceTableSet(const fs::path& working_directory, const fs::path& staging,
     replacement.old_files.push_back(files::PathText(file.filename()));
   }
   replacement.new_files = NewFiles(staging, set);
+  // The staged files were written without flushing: they reach the disk here, before any of
+  // them takes an old file's place.
+  for (const std::string& name : replacement.new_files) {
+    files::FlushFile(staging / fs::path(std::u8string(name.begin(), name.end())));
+  }
 
   journal::Begin(working_directory, replacement);
   try {

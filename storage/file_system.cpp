@@ -182,6 +182,25 @@ void RemoveFile(const fs::path& file) {
   }
 }
 
+void CreateFolders(const fs::path& folder) {
+  std::error_code error;
+  if (fs::is_directory(folder, error)) return;
+  if (const Fault fault = Checkpoint(Operation::kCreate)) {
+    FailFault(folder, "No se puede crear la carpeta", fault);
+  }
+  const std::string action = "No se puede crear la carpeta " + Quoted(folder) + ": ";
+  if (fs::exists(fs::symlink_status(folder, error))) {
+    throw FileError(FileError::Kind::kOther, folder,
+                    action + "ya existe un archivo con ese nombre");
+  }
+  fs::create_directories(folder, error);
+  if (error) {
+    throw FileError(error == std::errc::no_such_file_or_directory ? FileError::Kind::kNotFound
+                                                                  : FileError::Kind::kOther,
+                    folder, action + internal::SystemText(error, folder));
+  }
+}
+
 // ---- DirectoryLock ----
 
 DirectoryLock::~DirectoryLock() { Release(); }

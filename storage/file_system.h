@@ -149,6 +149,9 @@ void Rename(const std::filesystem::path& from, const std::filesystem::path& to);
 // Removes a file where it exists. Throws FileError naming it when it exists and stays.
 void RemoveFile(const std::filesystem::path& file);
 
+// Makes a folder, and the folders above it, where they are missing. Throws FileError naming it.
+void CreateFolders(const std::filesystem::path& folder);
+
 // A lock on a directory, held while the object lives; it keeps a second instance of the program
 // out of the same working directory. The lock belongs to the directory itself and nothing is
 // written for it: the directory stays as it was. It belongs to this acquisition, not to the

@@ -1,5 +1,6 @@
 #include "storage/working_directory.h"
 
+#include <random>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -103,6 +104,34 @@ std::optional<std::string> Hold::RecoveryWarning(Direction direction) const {
                "antes de empezar esta."
              : "Una importación anterior se interrumpió mientras sustituía las tablas; se terminó "
                "antes de leerlas.";
+}
+
+Look::Look(const fs::path& directory) : lock_(Lock(directory)) {
+  if (journal::Pending(directory)) {
+    throw std::runtime_error(
+        "Una importación anterior se interrumpió mientras sustituía las tablas de '" +
+        files::PathText(directory) +
+        "'. Ejecute 'horadex-aulexa recover' (o una importación) para terminarla antes de "
+        "comprobar otra.");
+  }
+}
+
+TemporaryFolder::TemporaryFolder() {
+  const fs::path base = fs::temp_directory_path();
+  std::random_device random;
+  for (int attempt = 0;; ++attempt) {
+    const fs::path candidate =
+        base / ("horadex-aulexa-" + std::to_string(random()) + std::to_string(attempt));
+    if (fs::create_directory(candidate)) {
+      path_ = candidate;
+      return;
+    }
+  }
+}
+
+TemporaryFolder::~TemporaryFolder() {
+  std::error_code ignored;
+  fs::remove_all(path_, ignored);
 }
 
 // What a killed run left in the folder is the held directory's own, and goes.

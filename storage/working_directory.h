@@ -49,6 +49,34 @@ class Hold {
   Recovery recovered_;
 };
 
+// A look at a directory that changes nothing in it, for a run that only compares (a dry run):
+// the directory is locked against every other conversion as by Hold, but what an interrupted run
+// left stays as it is. Throws std::runtime_error with the text for the user when the directory does
+// not exist, when another conversion holds it, or when an interrupted replacement is pending: the
+// tables are then half replaced, and only recovering them (which writes) makes them comparable.
+class Look {
+ public:
+  explicit Look(const std::filesystem::path& directory);
+  const std::filesystem::path& Directory() const { return lock_.Directory(); }
+
+ private:
+  files::DirectoryLock lock_;
+};
+
+// A folder of its own in the system's temporary folder, removed with everything in it at
+// destruction: where a dry run writes the tables it does not keep.
+class TemporaryFolder {
+ public:
+  TemporaryFolder();
+  ~TemporaryFolder();
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
 // The staging folder of a held directory, made empty at construction and removed at destruction,
 // unless a replacement journal still needs the tables in it.
 class StagingFolder {

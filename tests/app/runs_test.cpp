@@ -53,9 +53,9 @@ TEST(OrdinaryRuns, BothDirectionsShareTheFileChosenLast) {
   EXPECT_TRUE(person.Shown()[4].summary.startsWith(
       QString::fromStdString("Tablas escritas en " + fs::absolute(fixture.work.path()).string() + ": ")))
       << person.Shown()[4].summary.toStdString();
-  // Then the warnings grouped by kind, a line each.
+  // Then what changed and the warnings grouped by kind, a line each.
   EXPECT_TRUE(person.Shown()[4].summary.contains(
-      QRegularExpression(": [1-9][0-9]* filas; [0-9]+ avisos?\\.(\n  - [^\n]+)*$")))
+      QRegularExpression(": [1-9][0-9]* filas; [0-9]+ avisos?\\.(\n[^\n]+)*$")))
       << person.Shown()[4].summary.toStdString();
   EXPECT_EQ(person.Shown()[4].buttons, QStringList({"Aceptar", "Mostrar detalles"}));
   EXPECT_EQ(person.Shown()[1].buttons, QStringList({"Aceptar"}));

@@ -156,7 +156,9 @@ TEST(ImportCommandTest, SeveralTemplatesNeedAChoice) {
                              0),
             0u)
       << chosen.out;
-  EXPECT_NE(chosen.out.find(" filas; 0 avisos.\n\nTablas de trabajo escritas:\n"), std::string::npos)
+  EXPECT_NE(chosen.out.find(" filas; 0 avisos.\nCambios: no había tablas anteriores con las que "
+                            "comparar.\n\nTablas de trabajo escritas:\n"),
+            std::string::npos)
       << chosen.out;
   EXPECT_EQ(ReadColumn(world.work.path(), "PERIODOS", "CJORNADA"), std::vector<std::string>{"J2"});
   EXPECT_EQ(ReadColumn(world.work.path(), "DIASHORAST", "HORADESDE").front(), "15:00");
@@ -231,10 +233,18 @@ TEST(ImportCommandTest, VerboseListsEveryWarningAfterTheGroupedSummary) {
 
   std::vector<std::string> verbose_line = line;
   verbose_line.push_back("--verbose");
-  const ProcessResult verbose = world.Import(verbose_line);
+  ProcessResult verbose = world.Import(verbose_line);
   ASSERT_EQ(verbose.exit_code, 0) << verbose.err;
-  const std::string report = ReadFile(SourceDir() / "tests" / "data" / "example-school" /
-                                      "report.txt");
+  // The backup this import made of the first one's tables is named where it lies.
+  const std::size_t backup = verbose.out.find("Copia de las tablas sustituidas: ");
+  ASSERT_NE(backup, std::string::npos) << verbose.out;
+  verbose.out.erase(backup, verbose.out.find('\n', backup) + 1 - backup);
+  // The same school again: nothing changes.
+  std::string report = ReadFile(SourceDir() / "tests" / "data" / "example-school" / "report.txt");
+  const std::string first = "Cambios: no había tablas anteriores con las que comparar.\n";
+  ASSERT_NE(report.find(first), std::string::npos);
+  report.replace(report.find(first), first.size(),
+                 "Cambios: ninguno en las claves, los códigos ni los nombres.\n");
   EXPECT_NE(verbose.out.find("\n\n" + report), std::string::npos) << verbose.out;
 
   EXPECT_EQ(world.Import({xml, "--verbose=1"}).exit_code, 2);

@@ -17,7 +17,7 @@ ProcessResult RunOrder(const std::vector<std::string>& args) {
 }
 
 TEST(OrderArgumentsTest, EachOrderHasItsOwnHelpAndTheSameUsageErrors) {
-  for (const std::string order : {"import", "export", "recover", "dump"}) {
+  for (const std::string order : {"import", "export", "recover", "restore", "dump"}) {
     const ProcessResult help = RunOrder({order, "--help"});
     EXPECT_EQ(help.exit_code, 0) << order;
     EXPECT_EQ(help.out.rfind("Uso: horadex-aulexa " + order, 0), 0u) << help.out;

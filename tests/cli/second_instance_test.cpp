@@ -10,6 +10,7 @@
 #include "export/export_fixtures.h"
 #include "storage/file_system.h"
 #include "storage/replacement_journal.h"
+#include "storage/table_backups.h"
 #include "storage/working_directory.h"
 #include "import/import_fixtures.h"
 #include "support/test_support.h"
@@ -23,6 +24,13 @@ TEST(SecondInstanceTest, EveryCommandIsRefusedWhileAConversionHoldsTheWorkingDir
   ExportWorld world;
   const fs::path nivelex = WriteNivelex(world.files.path(), {{12, "ESO", "Secundaria"}});
   const std::string work = world.work.path().string();
+  // A backup for the restore to put back.
+  ScratchDir backups;
+  {
+    backups::Writer writer(backups.path(), world.work.path());
+    writer.Keep(world.work / "PROFT.DBF");
+    writer.Commit({});
+  }
 
   // The first instance, stopped between two renames of its replacement.
   std::optional<files::DirectoryLock> first = files::DirectoryLock::TryAcquire(world.work.path());
@@ -44,7 +52,8 @@ TEST(SecondInstanceTest, EveryCommandIsRefusedWhileAConversionHoldsTheWorkingDir
   const std::vector<std::vector<std::string>> commands = {
       {"import", world.input.string(), "--workdir", work, "--nivelex", nivelex.string()},
       {"export", world.input.string(), "--workdir", work},
-      {"recover", "--workdir", work}};
+      {"recover", "--workdir", work},
+      {"restore", "--workdir", work, "--backups", backups.path().string()}};
   for (const std::vector<std::string>& command : commands) {
     SCOPED_TRACE(command.front());
     const ProcessResult result = RunProgramLine(command);

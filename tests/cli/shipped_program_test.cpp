@@ -14,6 +14,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The report names the backup of the replaced tables by the time it was made.
+std::string BackupMasked(std::string report) {
+  const std::string line = "Copia de las tablas sustituidas: ";
+  const std::size_t at = report.find(line);
+  if (at != std::string::npos) {
+    const std::size_t from = at + line.size();
+    report.replace(from, report.find('\n', from) - from, "...");
+  }
+  return report;
+}
+
 struct Runs {
   ProcessResult exported;
   ProcessResult imported;
@@ -48,6 +59,7 @@ TEST(ShippedProgramTest, IgnoresTheFaultSwitchOfTheTests) {
     runs.exported = run({"export", world.input.string(), "--workdir", work});
     runs.imported = run({"import", world.input.string(), "--workdir", work, "--nivelex",
                          nivelex.string()});
+    runs.imported.out = BackupMasked(runs.imported.out);
     runs.tables = Tables(world.work.path());
     if (fs::exists(world.Output())) runs.output = MaskFecha(ReadFile(world.Output())).bytes;
     return runs;

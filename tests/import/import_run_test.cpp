@@ -280,7 +280,8 @@ TEST(ImportReportTest, TheSummaryGroupsTheWarningsByKind) {
             "1 más."
             "\n  - La plantilla 'J1' no tiene tramos horarios: DIASHORAST queda vacía."
             "\n  - 5 claves cortadas a la anchura de su campo: PROFT.X_EMPLEADO '10000000001'; "
-            "PROFT.X_EMPLEADO '10000000002'; PROFT.X_EMPLEADO '10000000003' y 2 más.")
+            "PROFT.X_EMPLEADO '10000000002'; PROFT.X_EMPLEADO '10000000003' y 2 más."
+            "\nCambios: no había tablas anteriores con las que comparar.")
       << summary;
   EXPECT_NE(summary.find("; 16 avisos.\n"), std::string::npos) << summary;
 

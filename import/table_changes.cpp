@@ -1,0 +1,214 @@
+#include "import/table_changes.h"
+
+#include <exception>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "dbase/dbase.h"
+#include "storage/file_system.h"
+#include "text/text_encoding.h"
+
+namespace tha {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A table compared, and the fields that say what its rows are.
+struct ComparedTable {
+  std::string_view table;
+  std::string_view code;
+  std::string_view key;
+  std::string_view name;
+};
+
+// ASIGNOMT keeps no key of the platform for a subject: a subject row is its name, an activity row
+// its CODTAREA. The time slots repeat for every weekday with the same slot number: the first row
+// of a slot stands for all.
+constexpr ComparedTable kCompared[] = {
+    {"ASIGNOMT", "COD", "CODTAREA", "NOMBRE"},  {"PROFT", "ABREV", "X_EMPLEADO", "NOMBRE"},
+    {"AULAT", "ABREV", "DEPCENTRO", "NOMBRE"},  {"CURSOST", "ABREV", "CLAVE", "ESTUD"},
+    {"GRUPOST", "ABREV", "CLAVE", "DESCRIP"},   {"DIASHORAST", "HORA", "CODDIHO", "TEXTOHOR"},
+};
+
+struct Row {
+  ComparedRow shown;
+  std::string match;  // what pairs it with its row in the other set
+};
+
+std::vector<Row> ReadRows(const fs::path& directory, const ComparedTable& compared) {
+  std::vector<Row> rows;
+  const std::optional<fs::path> file =
+      dbase::FindFileIgnoringCase(directory, std::string(compared.table) + ".DBF");
+  if (!file) return rows;
+  dbase::Table table(directory, files::PathText(file->filename()));
+  table.Open(dbase::OpenMode::kShared);
+  const bool asignomt = compared.table == "ASIGNOMT";
+  const bool slots = compared.table == "DIASHORAST";
+  std::unordered_set<std::string> seen;
+  for (table.First(); !table.Eof(); table.Next()) {
+    Row row;
+    row.shown.code = table.AsText(compared.code);
+    row.shown.name = table.AsText(compared.name);
+    if (asignomt && !table.AsLogical("ESTAREA")) {
+      row.shown.key = row.shown.name;
+      row.match = "M" + row.shown.key;
+    } else {
+      row.shown.key = table.AsText(compared.key);
+      row.match = (asignomt ? "A" : "") + row.shown.key;
+    }
+    if (slots && !seen.insert(row.match).second) continue;
+    rows.push_back(std::move(row));
+  }
+  table.Close();
+  return rows;
+}
+
+TableChanges Compare(std::string_view table, const std::vector<Row>& before,
+                     const std::vector<Row>& after) {
+  TableChanges changes;
+  changes.table = std::string(table);
+
+  // A key that occurs more than once pairs its rows in order.
+  std::unordered_map<std::string, std::vector<std::size_t>> unpaired;
+  for (std::size_t i = before.size(); i-- > 0;) unpaired[before[i].match].push_back(i);
+  std::vector<bool> paired(before.size(), false);
+  for (const Row& row : after) {
+    auto found = unpaired.find(row.match);
+    if (found == unpaired.end() || found->second.empty()) {
+      changes.added.push_back(row.shown);
+      continue;
+    }
+    const Row& old = before[found->second.back()];
+    paired[found->second.back()] = true;
+    found->second.pop_back();
+    if (old.shown.code != row.shown.code) {
+      changes.recoded.emplace_back(old.shown, row.shown);
+    } else if (old.shown.name != row.shown.name) {
+      changes.renamed.emplace_back(old.shown, row.shown);
+    }
+  }
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    if (!paired[i]) changes.removed.push_back(before[i].shown);
+  }
+
+  // The first row of each code, as a lookup by code finds it.
+  std::unordered_map<std::string, const Row*> owner_before;
+  for (const Row& row : before) owner_before.try_emplace(row.shown.code, &row);
+  std::unordered_set<std::string> reported;
+  for (const Row& row : after) {
+    if (TrimControl(row.shown.code).empty() || !reported.insert(row.shown.code).second) continue;
+    const auto old = owner_before.find(row.shown.code);
+    if (old != owner_before.end() && old->second->match != row.match) {
+      changes.reowned.emplace_back(old->second->shown, row.shown);
+    }
+  }
+  return changes;
+}
+
+std::string Q(std::string_view cp1252) { return "'" + Cp1252ToUtf8(cp1252) + "'"; }
+
+std::string Counted(std::size_t count, std::string_view singular, std::string_view plural) {
+  return std::to_string(count) + " " + std::string(count == 1 ? singular : plural);
+}
+
+}  // namespace
+
+std::string TableChanges::CountsLine() const {
+  std::vector<std::string> parts;
+  if (!added.empty()) parts.push_back(Counted(added.size(), "nuevo", "nuevos"));
+  if (!removed.empty()) parts.push_back(Counted(removed.size(), "quitado", "quitados"));
+  if (!renamed.empty()) parts.push_back(Counted(renamed.size(), "renombrado", "renombrados"));
+  if (!recoded.empty()) {
+    parts.push_back(Counted(recoded.size(), "cambia de código", "cambian de código"));
+  }
+  if (!reowned.empty()) {
+    parts.push_back(Counted(reowned.size(), "código cambia de dueño", "códigos cambian de dueño"));
+  }
+  std::string line = table + ":";
+  for (std::size_t i = 0; i < parts.size(); ++i) line += (i == 0 ? " " : ", ") + parts[i];
+  return line;
+}
+
+std::vector<std::string> TableChanges::DetailLines() const {
+  std::vector<std::string> lines;
+  const auto row = [](const ComparedRow& r) {
+    return Q(r.key) + " (código " + Q(r.code) + ", " + Q(r.name) + ")";
+  };
+  for (const auto& [was, is] : reowned) {
+    lines.push_back(table + ": el código " + Q(is.code) + " era de " + Q(was.key) + " (" +
+                    Q(was.name) + ") y ahora es de " + Q(is.key) + " (" + Q(is.name) + ")");
+  }
+  for (const auto& [was, is] : recoded) {
+    lines.push_back(table + ": " + Q(is.key) + " (" + Q(is.name) + ") cambia del código " +
+                    Q(was.code) + " al " + Q(is.code));
+  }
+  for (const auto& [was, is] : renamed) {
+    lines.push_back(table + ": " + Q(is.key) + " (código " + Q(is.code) + ") se llamaba " +
+                    Q(was.name) + " y ahora " + Q(is.name));
+  }
+  for (const ComparedRow& r : added) lines.push_back(table + ": nuevo " + row(r));
+  for (const ComparedRow& r : removed) lines.push_back(table + ": quitado " + row(r));
+  return lines;
+}
+
+bool TableSetChanges::CodesChangeOwner() const {
+  for (const TableChanges& table : tables) {
+    if (!table.reowned.empty()) return true;
+  }
+  return false;
+}
+
+std::vector<std::string> TableSetChanges::SummaryLines() const {
+  switch (outcome) {
+    case Outcome::kNothingBefore:
+      return {"Cambios: no había tablas anteriores con las que comparar."};
+    case Outcome::kUnreadable:
+      return {"Cambios: no se han podido comparar con las tablas anteriores: " + error};
+    case Outcome::kCompared:
+      break;
+  }
+  std::vector<std::string> lines;
+  for (const TableChanges& table : tables) {
+    if (!table.Empty()) lines.push_back("  " + table.CountsLine());
+  }
+  if (lines.empty()) return {"Cambios: ninguno en las claves, los códigos ni los nombres."};
+  lines.insert(lines.begin(), "Cambios respecto a las tablas anteriores:");
+  return lines;
+}
+
+std::string TableSetChanges::Text() const {
+  std::string text;
+  for (const std::string& line : SummaryLines()) text += line + "\n";
+  for (const TableChanges& table : tables) {
+    for (const std::string& line : table.DetailLines()) text += "    - " + line + "\n";
+  }
+  return text;
+}
+
+TableSetChanges CompareTableSets(const fs::path& before, const fs::path& after) {
+  TableSetChanges result;
+  bool anything_before = false;
+  try {
+    for (const ComparedTable& compared : kCompared) {
+      const std::vector<Row> old_rows = ReadRows(before, compared);
+      anything_before = anything_before ||
+                        dbase::FindFileIgnoringCase(before, std::string(compared.table) + ".DBF");
+      result.tables.push_back(Compare(compared.table, old_rows, ReadRows(after, compared)));
+    }
+  } catch (const std::exception& error) {
+    result.outcome = TableSetChanges::Outcome::kUnreadable;
+    result.error = error.what();
+    result.tables.clear();
+    return result;
+  }
+  result.outcome = anything_before ? TableSetChanges::Outcome::kCompared
+                                   : TableSetChanges::Outcome::kNothingBefore;
+  if (!anything_before) result.tables.clear();
+  return result;
+}
+
+}  // namespace tha
