@@ -22,23 +22,6 @@ std::string_view FieldName(pugi::xml_node field) {
   return field.attribute("nombre_dato").as_string();
 }
 
-bool IsReadName(const Section& section, std::string_view name) {
-  return !name.empty() && std::find(section.field_names.begin(), section.field_names.end(),
-                                    name) != section.field_names.end();
-}
-
-// Where the record holds the field of that name: its one position, or kNone when the record holds
-// it none or several times.
-std::size_t OnlyPositionOf(const NodeList& fields, std::string_view name) {
-  std::size_t at = kNone;
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    if (FieldName(fields[i]) != name) continue;
-    if (at != kNone) return kNone;
-    at = i;
-  }
-  return at;
-}
-
 std::string NameList(const NodeList& fields) {
   std::string list;
   for (const pugi::xml_node field : fields) {
@@ -65,7 +48,9 @@ std::string ReadNameList(const Section& section) {
       "sección " + std::string(section.name) + ", registro " + std::to_string(record_number) +
       ": el campo número " + std::to_string(position + 1) + " se llama " +
       std::string(FieldName(fields[position])) + " donde se espera " +
-      std::string(section.field_names[position]) + ", y el registro no trae una vez cada uno " +
+      (section.field_names[position].empty() ? std::string("otro campo")
+                                             : std::string(section.field_names[position])) +
+      ", y el registro no trae una vez cada uno " +
       "de los campos que se leen (" + ReadNameList(section) + "), así que no se sabe dónde " +
       "está cada dato. Nombres del registro, en su orden: " + NameList(fields) +
       ". No se ha modificado ninguna tabla.");
@@ -76,29 +61,42 @@ std::string ReadNameList(const Section& section) {
 void ArrangeSectionFields(const Section& section, NodeList& fields, std::size_t record_number,
                           FieldOrder* order) {
   const std::span<const std::string_view> names = section.field_names;
-  bool usual = true;
+  // One walk over the record: where each read name stands, kNone for none, kTwice for more than
+  // one place. Each field's name is looked up once; a large school has many thousand records.
+  constexpr std::size_t kTwice = kNone - 1;
+  std::array<std::size_t, kMostFieldsRead> at;
+  at.fill(kNone);
+  // The read name a position holds, where it holds another than the one it is read for.
+  std::size_t misplaced = kNone;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const std::string_view name = FieldName(fields[i]);
+    if (name.empty()) continue;
+    for (std::size_t p = 0; p < names.size(); ++p) {
+      if (names[p] != name) continue;
+      at[p] = at[p] == kNone ? i : kTwice;
+      if (i != p && i < names.size() && misplaced == kNone) misplaced = i;
+      break;
+    }
+  }
+
   bool complete = true;
-  std::array<pugi::xml_node, kMostFieldsRead> by_name{};
-  for (std::size_t p = 0; p < names.size() && complete; ++p) {
+  bool usual = true;
+  for (std::size_t p = 0; p < names.size(); ++p) {
     if (names[p].empty()) continue;
-    const std::size_t at = OnlyPositionOf(fields, names[p]);
-    complete = at != kNone;
-    if (!complete) break;
-    by_name[p] = fields[at];
-    usual = usual && at == p;
+    complete = complete && at[p] != kNone && at[p] != kTwice;
+    usual = usual && at[p] == p;
   }
   if (complete) {
     if (order != nullptr) *order = usual ? FieldOrder::kByName : FieldOrder::kByNameReordered;
-    if (!usual) fields.assign(by_name.begin(), by_name.begin() + names.size());
+    if (usual) return;
+    NodeList by_name(names.size());
+    for (std::size_t p = 0; p < names.size(); ++p) {
+      if (!names[p].empty()) by_name[p] = fields[at[p]];
+    }
+    fields = std::move(by_name);
     return;
   }
-  const std::size_t read = std::min(names.size(), fields.size());
-  for (std::size_t p = 0; p < read; ++p) {
-    const std::string_view name = FieldName(fields[p]);
-    if (name != names[p] && IsReadName(section, name)) {
-      RefuseMisplacedName(section, fields, record_number, p);
-    }
-  }
+  if (misplaced != kNone) RefuseMisplacedName(section, fields, record_number, misplaced);
   if (order != nullptr) *order = FieldOrder::kByPosition;
 }
 

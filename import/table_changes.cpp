@@ -1,6 +1,8 @@
 #include "import/table_changes.h"
 
+#include <algorithm>
 #include <exception>
+#include <iterator>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -191,13 +193,17 @@ std::string TableSetChanges::Text() const {
 
 TableSetChanges CompareTableSets(const fs::path& before, const fs::path& after) {
   TableSetChanges result;
-  bool anything_before = false;
+  // A first import has nothing to compare with, and need not read what it wrote.
+  const bool anything_before = std::any_of(
+      std::begin(kCompared), std::end(kCompared), [&](const ComparedTable& compared) {
+        return dbase::FindFileIgnoringCase(before, std::string(compared.table) + ".DBF")
+            .has_value();
+      });
+  if (!anything_before) return result;
   try {
     for (const ComparedTable& compared : kCompared) {
-      const std::vector<Row> old_rows = ReadRows(before, compared);
-      anything_before = anything_before ||
-                        dbase::FindFileIgnoringCase(before, std::string(compared.table) + ".DBF");
-      result.tables.push_back(Compare(compared.table, old_rows, ReadRows(after, compared)));
+      result.tables.push_back(
+          Compare(compared.table, ReadRows(before, compared), ReadRows(after, compared)));
     }
   } catch (const std::exception& error) {
     result.outcome = TableSetChanges::Outcome::kUnreadable;
@@ -205,9 +211,7 @@ TableSetChanges CompareTableSets(const fs::path& before, const fs::path& after) 
     result.tables.clear();
     return result;
   }
-  result.outcome = anything_before ? TableSetChanges::Outcome::kCompared
-                                   : TableSetChanges::Outcome::kNothingBefore;
-  if (!anything_before) result.tables.clear();
+  result.outcome = TableSetChanges::Outcome::kCompared;
   return result;
 }
 

@@ -137,6 +137,10 @@ TEST(SectionFields, AReadFieldsNameWhereAnotherIsExpectedIsRefused) {
         {"NOMBRE", "Ana"}, {"APELLIDO1", "García"}},
        "sección EMPLEADOS, registro 1: el campo número 4 se llama NOMBRE donde se espera "
        "APELLIDO1"},
+      {&sections::kActividades,
+       {{"X_ACTIVIDAD", "10021"}, {"L_LECTIVA", "N"}, {"D_ACTIVIDA", "Guardia"}},
+       "sección ACTIVIDADES, registro 1: el campo número 1 se llama X_ACTIVIDAD donde se espera "
+       "otro campo"},
       {&sections::kTramos,
        {{"X_TRAMO", "1"}, {"N_INICIO", "480"}, {"T_HORCEN", "1ª"}},
        "sección TRAMOS_HORARIOS, registro 1: el campo número 2 se llama N_INICIO"},
