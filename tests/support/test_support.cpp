@@ -104,30 +104,45 @@ std::string InDirectory(const fs::path& directory) {
 }
 
 ProcessResult RunCommand(const std::string& command_line) {
-  ScratchDir scratch;
-  const fs::path out = scratch / "out";
-  const fs::path err = scratch / "err";
-  const std::string full = command_line + " >" + Quote(Utf8(out)) + " 2>" + Quote(Utf8(err)) +
-                           " <NUL";
-  // /s: cmd.exe takes everything between the outer quotes as it is.
-  std::wstring line = L"cmd.exe /d /s /c \"" + Wide(full) + L"\"";
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &process)) {
-    throw std::runtime_error("cannot start cmd.exe for: " + command_line);
+  // Right after a test killed a program, Wine now and then fails to start the next one: cmd.exe
+  // does not start, or it cannot start the command (exit 9009). Neither ran any of the command,
+  // and the programs the tests start are there, so it is tried again.
+  constexpr int kAttempts = 4;
+  constexpr DWORD kCommandNotStarted = 9009;
+  for (int attempt = 1;; ++attempt) {
+    ScratchDir scratch;
+    const fs::path out = scratch / "out";
+    const fs::path err = scratch / "err";
+    const std::string full = command_line + " >" + Quote(Utf8(out)) + " 2>" + Quote(Utf8(err)) +
+                             " <NUL";
+    // /s: cmd.exe takes everything between the outer quotes as it is.
+    std::wstring line = L"cmd.exe /d /s /c \"" + Wide(full) + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process)) {
+      if (attempt < kAttempts) {
+        Sleep(500);
+        continue;
+      }
+      throw std::runtime_error("cannot start cmd.exe for: " + command_line);
+    }
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    if (code == kCommandNotStarted && attempt < kAttempts) {
+      Sleep(500);
+      continue;
+    }
+    ProcessResult result;
+    result.exit_code = static_cast<int>(code);
+    result.out = fs::exists(out) ? ReadFile(out) : "";
+    result.err = fs::exists(err) ? ReadFile(err) : "";
+    return result;
   }
-  WaitForSingleObject(process.hProcess, INFINITE);
-  DWORD code = 0;
-  GetExitCodeProcess(process.hProcess, &code);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  ProcessResult result;
-  result.exit_code = static_cast<int>(code);
-  result.out = fs::exists(out) ? ReadFile(out) : "";
-  result.err = fs::exists(err) ? ReadFile(err) : "";
-  return result;
 }
 
 HeldFile::HeldFile(const fs::path& file, const std::string& share) {
