@@ -12,6 +12,8 @@
 #include "dbase/dbase.h"
 #include "storage/file_system.h"
 #include "text/text_encoding.h"
+#include "run/report_text.h"
+#include "import/step_support.h"
 
 namespace tha {
 
@@ -111,24 +113,18 @@ TableChanges Compare(std::string_view table, const std::vector<Row>& before,
   return changes;
 }
 
-std::string Q(std::string_view cp1252) { return "'" + Cp1252ToUtf8(cp1252) + "'"; }
-
-std::string Counted(std::size_t count, std::string_view singular, std::string_view plural) {
-  return std::to_string(count) + " " + std::string(count == 1 ? singular : plural);
-}
-
 }  // namespace
 
 std::string TableChanges::CountsLine() const {
   std::vector<std::string> parts;
-  if (!added.empty()) parts.push_back(Counted(added.size(), "nuevo", "nuevos"));
-  if (!removed.empty()) parts.push_back(Counted(removed.size(), "quitado", "quitados"));
-  if (!renamed.empty()) parts.push_back(Counted(renamed.size(), "renombrado", "renombrados"));
+  if (!added.empty()) parts.push_back(CountText(added.size(), "nuevo", "nuevos"));
+  if (!removed.empty()) parts.push_back(CountText(removed.size(), "quitado", "quitados"));
+  if (!renamed.empty()) parts.push_back(CountText(renamed.size(), "renombrado", "renombrados"));
   if (!recoded.empty()) {
-    parts.push_back(Counted(recoded.size(), "cambia de código", "cambian de código"));
+    parts.push_back(CountText(recoded.size(), "cambia de código", "cambian de código"));
   }
   if (!reowned.empty()) {
-    parts.push_back(Counted(reowned.size(), "código cambia de dueño", "códigos cambian de dueño"));
+    parts.push_back(CountText(reowned.size(), "código cambia de dueño", "códigos cambian de dueño"));
   }
   std::string line = table + ":";
   for (std::size_t i = 0; i < parts.size(); ++i) line += (i == 0 ? " " : ", ") + parts[i];
@@ -138,19 +134,19 @@ std::string TableChanges::CountsLine() const {
 std::vector<std::string> TableChanges::DetailLines() const {
   std::vector<std::string> lines;
   const auto row = [](const ComparedRow& r) {
-    return Q(r.key) + " (código " + Q(r.code) + ", " + Q(r.name) + ")";
+    return Quoted(r.key) + " (código " + Quoted(r.code) + ", " + Quoted(r.name) + ")";
   };
   for (const auto& [was, is] : reowned) {
-    lines.push_back(table + ": el código " + Q(is.code) + " era de " + Q(was.key) + " (" +
-                    Q(was.name) + ") y ahora es de " + Q(is.key) + " (" + Q(is.name) + ")");
+    lines.push_back(table + ": el código " + Quoted(is.code) + " era de " + Quoted(was.key) + " (" +
+                    Quoted(was.name) + ") y ahora es de " + Quoted(is.key) + " (" + Quoted(is.name) + ")");
   }
   for (const auto& [was, is] : recoded) {
-    lines.push_back(table + ": " + Q(is.key) + " (" + Q(is.name) + ") cambia del código " +
-                    Q(was.code) + " al " + Q(is.code));
+    lines.push_back(table + ": " + Quoted(is.key) + " (" + Quoted(is.name) + ") cambia del código " +
+                    Quoted(was.code) + " al " + Quoted(is.code));
   }
   for (const auto& [was, is] : renamed) {
-    lines.push_back(table + ": " + Q(is.key) + " (código " + Q(is.code) + ") se llamaba " +
-                    Q(was.name) + " y ahora " + Q(is.name));
+    lines.push_back(table + ": " + Quoted(is.key) + " (código " + Quoted(is.code) + ") se llamaba " +
+                    Quoted(was.name) + " y ahora " + Quoted(is.name));
   }
   for (const ComparedRow& r : added) lines.push_back(table + ": nuevo " + row(r));
   for (const ComparedRow& r : removed) lines.push_back(table + ": quitado " + row(r));
