@@ -12,7 +12,7 @@
 #include "app/qt_run_host.h"
 #include "app/widgets.h"
 #include "text/text_encoding.h"
-#include "run/template_choice.h"
+#include "import/template_choice.h"
 
 namespace tha::app {
 namespace {

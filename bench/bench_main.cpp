@@ -29,7 +29,6 @@
 #include "export/export_run.h"
 #include "storage/file_system.h"
 #include "run/paths.h"
-#include "run/table_components.h"
 #include "run/working_tables.h"
 #include "import/import_run.h"
 
@@ -89,18 +88,17 @@ ExportReport Export(const SchoolFiles& school) {
 // The tables the import writes, and those the export reads (its eight and PERIODOS).
 std::vector<std::string> ImportTables() {
   std::vector<std::string> names;
-  for (std::string_view name : tables::kImportTables) names.push_back(std::string(name) + ".DBF");
+  for (const tables::WorkingTable* table : tables::kImportTables) names.emplace_back(table->file);
   return names;
 }
 
 std::vector<std::string> ExportTables() {
   std::vector<std::string> names;
-  for (const tables::Component& component :
-       {tables::kSoluc, tables::kGrupos, tables::kCursos, tables::kProfesor, tables::kAulas,
-        tables::kNomAsg, tables::kTramos, tables::kAsig}) {
-    names.emplace_back(component.file);
+  for (const tables::WorkingTable* table :
+       {&tables::kSoluc, &tables::kGrupost, &tables::kCursost, &tables::kProft, &tables::kAulat,
+        &tables::kAsignomt, &tables::kDiashorast, &tables::kAsigt, &tables::kPeriodos}) {
+    names.emplace_back(table->file);
   }
-  names.emplace_back("PERIODOS.DBF");
   return names;
 }
 

@@ -16,7 +16,7 @@
 #include <unistd.h>
 #endif
 
-#include "run/template_choice.h"
+#include "import/template_choice.h"
 #include "text/text_encoding.h"
 #include "text/wide_text.h"
 

@@ -2,21 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <stdexcept>
 
 namespace tha {
 
 namespace {
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-constexpr std::size_t kMostFieldsRead = 8;
-
-constexpr bool FitsArrangement() {
-  for (const Section* section : sections::kAll) {
-    if (section->field_names.size() > kMostFieldsRead) return false;
-  }
-  return true;
-}
-static_assert(FitsArrangement());
 
 std::string_view FieldName(pugi::xml_node field) {
   return field.attribute("nombre_dato").as_string();
@@ -61,6 +53,7 @@ std::string ReadNameList(const Section& section) {
 void ArrangeSectionFields(const Section& section, NodeList& fields, std::size_t record_number,
                           FieldOrder* order) {
   const std::span<const std::string_view> names = section.field_names;
+  if (names.size() > kMostFieldsRead) throw std::logic_error("too many fields read in a section");
   // One walk over the record: where each read name stands, kNone for none, kTwice for more than
   // one place. Each field's name is looked up once; a large school has many thousand records.
   constexpr std::size_t kTwice = kNone - 1;
@@ -124,9 +117,10 @@ std::vector<NodeList> ReadSectionFields(const ExchangeDocument& document, const 
   return read;
 }
 
-std::vector<std::string_view> CheckSectionFields(const ExchangeDocument& document) {
+std::vector<std::string_view> CheckSectionFields(const ExchangeDocument& document,
+                                                 std::span<const Section* const> sections) {
   std::vector<std::string_view> reordered;
-  for (const Section* section : sections::kAll) {
+  for (const Section* section : sections) {
     bool seen = false;
     ForEachReadRecord(document, *section, [&](const NodeList&, FieldOrder order) {
       seen = seen || order == FieldOrder::kByNameReordered;

@@ -1,4 +1,4 @@
-// The sections the import reads, and how a record's fields are found in them: by their
+// A section of the platform's file, and how a record's fields are found in it: by their
 // `nombre_dato` when the record names each field the steps read exactly once, by their position
 // otherwise. A field the position would take that carries the name of another field read there is
 // refused: the platform's regional variants order fields differently, and a guess there would
@@ -26,52 +26,8 @@ struct Section {
   bool every_record_read = false;
 };
 
-namespace sections {
-namespace names {
-inline constexpr std::string_view kMaterias[] = {"X_OFERTAMATRIG", "X_MATERIAOMG", "D_MATERIAC"};
-inline constexpr std::string_view kActividades[] = {"", "X_ACTIVIDAD", "D_ACTIVIDAD"};
-inline constexpr std::string_view kEmpleados[] = {"X_EMPLEADO", "F_TOMAPOS", "D_PUESTO",
-                                                  "APELLIDO1",  "APELLIDO2", "NOMBRE"};
-inline constexpr std::string_view kDependencias[] = {"X_DEPENDENCIA", "D_DEPENDENCIA"};
-inline constexpr std::string_view kCursos[] = {"X_OFERTAMATRIG", "D_OFERTAMATRIG"};
-inline constexpr std::string_view kUnidades[] = {"X_UNIDAD", "T_NOMBRE", "X_OFERTAMATRIG"};
-inline constexpr std::string_view kJornadas[] = {"X_PLAJORESCCEN", "C_NOMBRE", "F_INIHORREG",
-                                                 "F_FINHORREG"};
-inline constexpr std::string_view kTramos[] = {"X_TRAMO", "T_HORCEN", "N_INICIO", "N_FIN",
-                                               "X_PLAJORESCCEN"};
-}  // namespace names
-
-inline constexpr Section kMaterias{
-    "MATERIAS", "/SERVICIO/BLOQUE_DATOS/grupo_datos[@seq=\"MATERIAS\"]/grupo_datos",
-    names::kMaterias};
-inline constexpr Section kActividades{
-    "ACTIVIDADES", "/SERVICIO/BLOQUE_DATOS/grupo_datos[@seq=\"ACTIVIDADES\"]/grupo_datos",
-    names::kActividades};
-inline constexpr Section kEmpleados{
-    "EMPLEADOS", "/SERVICIO/BLOQUE_DATOS/grupo_datos[@seq=\"EMPLEADOS\"]/grupo_datos",
-    names::kEmpleados};
-inline constexpr Section kDependencias{
-    "DEPENDENCIAS", "/SERVICIO/BLOQUE_DATOS/grupo_datos[@seq=\"DEPENDENCIAS\"]/grupo_datos",
-    names::kDependencias};
-inline constexpr Section kCursos{
-    "CURSOS_DEL_CENTRO",
-    "/SERVICIO/BLOQUE_DATOS/grupo_datos[@seq=\"CURSOS_DEL_CENTRO\"]/grupo_datos", names::kCursos};
-inline constexpr Section kUnidades{
-    "UNIDADES", "/SERVICIO/BLOQUE_DATOS/grupo_datos[@seq=\"UNIDADES\"]/grupo_datos",
-    names::kUnidades};
-// The template dialog offers every template and slot record.
-inline constexpr Section kJornadas{
-    "JORNADAS_ESCOLARES",
-    "/SERVICIO/BLOQUE_DATOS/grupo_datos[@seq=\"JORNADAS_ESCOLARES\"]/grupo_datos",
-    names::kJornadas, true};
-inline constexpr Section kTramos{
-    "TRAMOS_HORARIOS", "/SERVICIO/BLOQUE_DATOS/grupo_datos[@seq=\"TRAMOS_HORARIOS\"]/grupo_datos",
-    names::kTramos, true};
-
-// Every section the import reads, in the order the steps read them.
-inline constexpr const Section* kAll[] = {&kMaterias, &kActividades, &kEmpleados, &kDependencias,
-                                          &kCursos,   &kUnidades,    &kJornadas,  &kTramos};
-}  // namespace sections
+// A record's fields are arranged in a small array: no section reads more than this many.
+inline constexpr std::size_t kMostFieldsRead = 8;
 
 // How a record's fields were found.
 enum class FieldOrder {
@@ -106,6 +62,7 @@ std::vector<NodeList> ReadSectionFields(const ExchangeDocument& document, const 
 
 // Checks every record the steps will read, before any of them runs, and returns the names of the
 // sections read by name in an order other than the usual one. Throws FieldOrderError.
-std::vector<std::string_view> CheckSectionFields(const ExchangeDocument& document);
+std::vector<std::string_view> CheckSectionFields(const ExchangeDocument& document,
+                                                 std::span<const Section* const> sections);
 
 }  // namespace tha

@@ -15,9 +15,8 @@
 #include "storage/file_system.h"
 #include "storage/working_directory.h"
 #include "text/text_encoding.h"
-#include "run/table_components.h"
-#include "run/report_text.h"
 #include "run/working_tables.h"
+#include "run/report_text.h"
 
 namespace tha {
 
@@ -44,8 +43,8 @@ bool IsExistingFile(const fs::path& path) {
   return !path.empty() && fs::is_regular_file(path, ignored);
 }
 
-dbase::Table ComponentTable(const fs::path& directory, const tables::Component& component) {
-  return dbase::Table(directory, std::string(component.file), std::string(component.name));
+dbase::Table ComponentTable(const fs::path& directory, const tables::WorkingTable& table) {
+  return dbase::Table(directory, std::string(table.file), std::string(table.component));
 }
 
 // The main window's eight components in the order the run opens and closes them. Whatever ends
@@ -53,13 +52,13 @@ dbase::Table ComponentTable(const fs::path& directory, const tables::Component& 
 struct ExportTables {
   explicit ExportTables(const fs::path& directory)
       : soluc(ComponentTable(directory, tables::kSoluc)),
-        grupos(ComponentTable(directory, tables::kGrupos)),
-        cursos(ComponentTable(directory, tables::kCursos)),
-        profesor(ComponentTable(directory, tables::kProfesor)),
-        aulas(ComponentTable(directory, tables::kAulas)),
-        nomasg(ComponentTable(directory, tables::kNomAsg)),
-        tramos(ComponentTable(directory, tables::kTramos)),
-        asig(ComponentTable(directory, tables::kAsig)) {}
+        grupos(ComponentTable(directory, tables::kGrupost)),
+        cursos(ComponentTable(directory, tables::kCursost)),
+        profesor(ComponentTable(directory, tables::kProft)),
+        aulas(ComponentTable(directory, tables::kAulat)),
+        nomasg(ComponentTable(directory, tables::kAsignomt)),
+        tramos(ComponentTable(directory, tables::kDiashorast)),
+        asig(ComponentTable(directory, tables::kAsigt)) {}
 
   void OpenAll() {
     for (dbase::Table* table : InOrder()) table->Open(dbase::OpenMode::kExclusive);
@@ -83,7 +82,7 @@ struct PeriodDates {
 
 // The first PERIODOS row's dates, both empty when the table has no rows.
 PeriodDates ReadPeriodDates(const fs::path& directory) {
-  dbase::Table periodos(directory, "PERIODOS.DBF");
+  dbase::Table periodos(directory, std::string(tables::kPeriodos.file));
   periodos.Open(dbase::OpenMode::kShared);
   periodos.First();
   PeriodDates dates;
@@ -102,9 +101,9 @@ std::optional<std::string> StaleSolutionWarning(const fs::path& directory) {
   if (!soluc) return std::nullopt;
   const std::optional<std::int64_t> solved = files::LastWriteStamp(*soluc);
   if (!solved) return std::nullopt;
-  for (const std::string_view table : tables::kImportTables) {
+  for (const tables::WorkingTable* table : tables::kImportTables) {
     const std::optional<fs::path> imported =
-        dbase::FindFileIgnoringCase(directory, std::string(table) + ".DBF");
+        dbase::FindFileIgnoringCase(directory, std::string(table->file));
     if (!imported) continue;
     const std::optional<std::int64_t> written = files::LastWriteStamp(*imported);
     if (written && *written > *solved) {
@@ -192,7 +191,7 @@ RunOutcome RunExport(RunContext& context, RunHost& host, ExportReport* report,
     ExchangeDocument document = ExchangeDocument::Load(input);
     const std::string academic_year = AcademicYear(document, context.archivo_xml);
 
-    if (!dbase::FindFileIgnoringCase(directory, "PERIODOS.DBF")) {
+    if (!dbase::FindFileIgnoringCase(directory, std::string(tables::kPeriodos.file))) {
       host.ShowMessage({kPeriodosNoEncontrado});
       return RunOutcome::kStopped;
     }

@@ -209,6 +209,20 @@ struct Problems {
   Problem unplaced;  // lessons without a day: the platform takes none of them
 };
 
+std::string QuotedText(std::string_view cp1252) { return "'" + Cp1252ToUtf8(cp1252) + "'"; }
+
+// A clock that does not convert names its slot: the school must mend that row of DIASHORAST.
+std::string SlotClockToMinutes(std::string_view diho, std::string_view field,
+                               std::string_view clock) {
+  try {
+    return ClockToMinutes(clock);
+  } catch (const dbase::ConversionError& error) {
+    throw dbase::ConversionError("DIASHORAST, tramo " + QuotedText(diho) + ": " +
+                                 std::string(field) + " tiene " + QuotedText(clock) +
+                                 ", que no es una hora válida (" + error.what() + ")");
+  }
+}
+
 // What every activity of the run writes the same.
 struct Constants {
   std::string no_slot_day;      // N_DIASEMANA, X_TRAMO of a lesson whose slot is missing
@@ -259,8 +273,9 @@ void WriteActivity(MarkupWriter& out, std::size_t k, const Lesson& lesson, Looku
     if (slot.day_markup.empty()) {
       // A clock that does not convert fails here, where the lesson is written, as it would
       // without the map.
-      slot.minutes_markup = DatoMarkup({{kNHorini, ClockToMinutes(slot.horadesde)},
-                                        {kNHorfin, ClockToMinutes(slot.horahasta)}});
+      slot.minutes_markup =
+          DatoMarkup({{kNHorini, SlotClockToMinutes(key, "HORADESDE", slot.horadesde)},
+                      {kNHorfin, SlotClockToMinutes(key, "HORAHASTA", slot.horahasta)}});
       slot.day_markup = DatoMarkup({{kNDiasemana, slot.dia}, {kXTramo, slot.coddiho}});
     }
     day = &slot.day_markup;
@@ -311,6 +326,99 @@ void WriteActivity(MarkupWriter& out, std::size_t k, const Lesson& lesson, Looku
   out.Close();
 }
 
+// Where SOLUC keeps the fields a lesson is read from.
+struct SolucFields {
+  explicit SolucFields(const dbase::Table& soluc)
+      : prof(soluc.FieldIndex("PROF")),
+        dia(soluc.FieldIndex("DIA")),
+        hora(soluc.FieldIndex("HORA")),
+        asig(soluc.FieldIndex("ASIG")),
+        codgrupo(soluc.FieldIndex("CODGRUPO")),
+        tarea(soluc.FieldIndex("TAREA")),
+        aula(soluc.FieldIndex("AULA")) {}
+  std::size_t prof, dia, hora, asig, codgrupo, tarea, aula;
+};
+
+// SOLUC grouped by teacher once: each teacher's lessons with a day, in record order, as the
+// filter "PROF= 'code'" would show them. Rows of codes that no teacher has are only counted.
+TextMap<std::vector<LessonRef>> GroupLessons(dbase::Table& soluc, const SolucFields& field,
+                                             const std::vector<Teacher>& teachers,
+                                             Lookups& lookups, Problems& problems) {
+  TextMap<std::vector<LessonRef>> lessons;
+  for (const Teacher& teacher : teachers) lessons.try_emplace(teacher.abrev);
+  std::string scratch[3];
+  for (soluc.First(); !soluc.Eof(); soluc.Next()) {
+    const std::string_view code = soluc.TextAt(field.prof, scratch[0]);
+    auto own = lessons.find(code);
+    if (own == lessons.end()) {
+      problems.unknown_teachers.Add(std::string(code));
+      continue;
+    }
+    if (soluc.IntegerAt(field.dia) == 0) {
+      problems.unplaced.Add(std::string(code));
+      continue;
+    }
+    own->second.push_back(
+        {static_cast<std::uint32_t>(soluc.Position()), soluc.IntegerAt(field.hora),
+         lookups.asignaciones.Find(soluc.TextAt(field.asig, scratch[1]),
+                                   soluc.TextAt(field.codgrupo, scratch[2]))});
+  }
+  return lessons;
+}
+
+// A HORARIO_REGULAR_PROFESOR group per teacher of PROFT, in table order, each with its lessons.
+void WriteTeacherTimetables(MarkupWriter& out, const std::vector<Teacher>& teachers,
+                            const TextMap<std::vector<LessonRef>>& lessons, dbase::Table& soluc,
+                            const SolucFields& field, Lookups& lookups,
+                            const Constants& constants, Problems& problems,
+                            ExportReport& report) {
+  std::string scratch[5];
+  std::string key;
+  std::size_t n = 1;
+  for (const Teacher& teacher : teachers) {
+    const std::vector<LessonRef>& own = lessons.find(teacher.abrev)->second;
+    out.Open("grupo_datos");
+    out.Attribute("seq", "HORARIO_REGULAR_PROFESOR_" + std::to_string(n++));
+    out.Attribute("registros", std::to_string(own.size()));
+    out.TextElement(kXEmpleado, teacher.x_empleado);
+    out.TextElement(kFTomapos, teacher.f_tomapos);
+    std::size_t k = 1;
+    for (const LessonRef& ref : own) {
+      soluc.MoveTo(ref.position);
+      const Lesson lesson{soluc.TextAt(field.dia, scratch[0]),
+                          ref.hora,
+                          soluc.TextAt(field.asig, scratch[1]),
+                          soluc.TextAt(field.codgrupo, scratch[2]),
+                          soluc.TextAt(field.tarea, scratch[3]),
+                          soluc.TextAt(field.aula, scratch[4]),
+                          ref.assignment};
+      WriteActivity(out, k++, lesson, lookups, constants, key, problems);
+    }
+    out.Close();
+    if (own.empty()) problems.idle_teachers.Add(teacher.abrev);
+    report.activities += own.size();
+  }
+  report.teachers = teachers.size();
+}
+
+void ReportProblems(const Problems& problems, std::vector<Warning>& warnings) {
+  problems.unplaced.Report(WarningKind::kLessonsNotExported, "clase", "clases",
+                           "sin día en SOLUC no se exportan (Horadex no las colocó); profesores",
+                           warnings);
+  problems.slots.Report(WarningKind::kLessonsIncomplete, "clase", "clases",
+                        "con un día y hora que no están en DIASHORAST", warnings);
+  problems.units.Report(WarningKind::kLessonsIncomplete, "clase", "clases",
+                        "con una unidad que no está en GRUPOST", warnings);
+  problems.assignments.Report(WarningKind::kLessonsIncomplete, "clase", "clases",
+                              "sin asignación en ASIGT para su materia y unidad", warnings);
+  problems.idle_teachers.Report(WarningKind::kTeachersWithoutLessons, "profesor", "profesores",
+                                "sin clases con día en SOLUC", warnings);
+  problems.unknown_teachers.Report(WarningKind::kLessonsNotExported, "fila de SOLUC",
+                                   "filas de SOLUC",
+                                   "con un profesor que no está en PROFT (no se exportan)",
+                                   warnings);
+}
+
 }  // namespace
 
 std::string ClockToMinutes(std::string_view clock) {
@@ -339,81 +447,13 @@ void TransformarHorarios(HorariosTables& tables, MarkupWriter& horarios_regulare
   }
 
   Lookups lookups = ReadLookups(tables);
-
-  // SOLUC grouped by teacher once: each teacher's lessons with a day, in record order, as the
-  // filter "PROF= 'code'" would show them. Rows of codes that no teacher has are only counted.
-  dbase::Table& soluc = tables.soluc;
-  const std::size_t prof = soluc.FieldIndex("PROF");
-  const std::size_t dia = soluc.FieldIndex("DIA");
-  const std::size_t hora = soluc.FieldIndex("HORA");
-  const std::size_t asig = soluc.FieldIndex("ASIG");
-  const std::size_t codgrupo = soluc.FieldIndex("CODGRUPO");
-  TextMap<std::vector<LessonRef>> lessons;
-  for (const Teacher& teacher : teachers) lessons.try_emplace(teacher.abrev);
+  const SolucFields fields(tables.soluc);
   Problems problems;
-  std::string scratch[5];
-  for (soluc.First(); !soluc.Eof(); soluc.Next()) {
-    const std::string_view code = soluc.TextAt(prof, scratch[0]);
-    auto own = lessons.find(code);
-    if (own == lessons.end()) {
-      problems.unknown_teachers.Add(std::string(code));
-      continue;
-    }
-    if (soluc.IntegerAt(dia) == 0) {
-      problems.unplaced.Add(std::string(code));
-      continue;
-    }
-    own->second.push_back(
-        {static_cast<std::uint32_t>(soluc.Position()), soluc.IntegerAt(hora),
-         lookups.asignaciones.Find(soluc.TextAt(asig, scratch[1]),
-                                   soluc.TextAt(codgrupo, scratch[2]))});
-  }
-
-  const std::size_t tarea = soluc.FieldIndex("TAREA");
-  const std::size_t aula = soluc.FieldIndex("AULA");
-  const Constants constants = MakeConstants(fecha_inicio, fecha_fin);
-  std::string key;
-
-  MarkupWriter& out = horarios_regulares;
-  std::size_t n = 1;
-  for (const Teacher& teacher : teachers) {
-    const std::vector<LessonRef>& own = lessons.find(teacher.abrev)->second;
-    out.Open("grupo_datos");
-    out.Attribute("seq", "HORARIO_REGULAR_PROFESOR_" + std::to_string(n++));
-    out.Attribute("registros", std::to_string(own.size()));
-    out.TextElement(kXEmpleado, teacher.x_empleado);
-    out.TextElement(kFTomapos, teacher.f_tomapos);
-    std::size_t k = 1;
-    for (const LessonRef& ref : own) {
-      soluc.MoveTo(ref.position);
-      const Lesson lesson{soluc.TextAt(dia, scratch[0]),   ref.hora,
-                          soluc.TextAt(asig, scratch[1]),  soluc.TextAt(codgrupo, scratch[2]),
-                          soluc.TextAt(tarea, scratch[3]), soluc.TextAt(aula, scratch[4]),
-                          ref.assignment};
-      WriteActivity(out, k++, lesson, lookups, constants, key, problems);
-    }
-    out.Close();
-    if (own.empty()) problems.idle_teachers.Add(teacher.abrev);
-    report.activities += own.size();
-  }
-  report.teachers = teachers.size();
-
-  auto& warnings = report.warnings;
-  problems.unplaced.Report(WarningKind::kLessonsNotExported, "clase", "clases",
-                           "sin día en SOLUC no se exportan (Horadex no las colocó); profesores",
-                           warnings);
-  problems.slots.Report(WarningKind::kLessonsIncomplete, "clase", "clases",
-                        "con un día y hora que no están en DIASHORAST", warnings);
-  problems.units.Report(WarningKind::kLessonsIncomplete, "clase", "clases",
-                        "con una unidad que no está en GRUPOST", warnings);
-  problems.assignments.Report(WarningKind::kLessonsIncomplete, "clase", "clases",
-                              "sin asignación en ASIGT para su materia y unidad", warnings);
-  problems.idle_teachers.Report(WarningKind::kTeachersWithoutLessons, "profesor", "profesores",
-                                "sin clases con día en SOLUC", warnings);
-  problems.unknown_teachers.Report(WarningKind::kLessonsNotExported, "fila de SOLUC",
-                                   "filas de SOLUC",
-                                   "con un profesor que no está en PROFT (no se exportan)",
-                                   warnings);
+  const TextMap<std::vector<LessonRef>> lessons =
+      GroupLessons(tables.soluc, fields, teachers, lookups, problems);
+  WriteTeacherTimetables(horarios_regulares, teachers, lessons, tables.soluc, fields, lookups,
+                         MakeConstants(fecha_inicio, fecha_fin), problems, report);
+  ReportProblems(problems, report.warnings);
 }
 
 }  // namespace tha

@@ -7,7 +7,7 @@
 #include <system_error>
 #include <vector>
 
-#include "run/template_choice.h"
+#include "import/template_choice.h"
 
 #ifdef _WIN32
 #include <process.h>

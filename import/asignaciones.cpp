@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "dbase/dbase.h"
-#include "run/table_components.h"
 #include "run/working_tables.h"
 #include "import/import_steps.h"
 #include "import/step_support.h"
@@ -78,10 +77,10 @@ std::unordered_map<std::string, std::string> SubjectCodesByName(const ExchangeDo
 }  // namespace
 
 void TransformarAsignaciones(ImportContext& context) {
-  CreateFreshTable(context, "ASIGT", tables::Asigt());
-  dbase::Table assignments = OpenStagedTable(context, "ASIGT.DBF");
-  dbase::Table units = OpenStagedTable(context, tables::kGrupos, dbase::OpenMode::kExclusive);
-  dbase::Table subjects = OpenStagedTable(context, tables::kNomAsg, dbase::OpenMode::kExclusive);
+  CreateFreshTable(context, tables::kAsigt);
+  dbase::Table assignments = OpenStagedTable(context, tables::kAsigt);
+  dbase::Table units = OpenStagedComponent(context, tables::kGrupost, dbase::OpenMode::kExclusive);
+  dbase::Table subjects = OpenStagedComponent(context, tables::kAsignomt, dbase::OpenMode::kExclusive);
 
   const auto units_by_course = UnitsByCourse(units);
   const auto codes_by_name = SubjectCodesByName(context.document, subjects);
@@ -90,9 +89,9 @@ void TransformarAsignaciones(ImportContext& context) {
   const AsigtFields field(assignments);
 
   for (const NodeList& fields : PassingRecords(context.document, sections::kMaterias)) {
-    const std::string course_key = FieldText(fields, 0);
-    const std::string subject_key = FieldText(fields, 1);
-    const std::string name = FieldText(fields, 2);
+    const std::string course_key = FieldText(fields, sections::materia::kCurso);
+    const std::string subject_key = FieldText(fields, sections::materia::kClave);
+    const std::string name = FieldText(fields, sections::materia::kNombre);
     const auto subject = [&] {
       return "la materia " + Quoted(name) + " (clave " + Quoted(subject_key) + ", curso " +
              Quoted(course_key) + ")";
@@ -119,8 +118,8 @@ void TransformarAsignaciones(ImportContext& context) {
                Quoted(name));
       continue;
     }
-    WarnIfCut(context, "ASIGT", tables::Asigt(), "CLAVE", subject_key);
-    WarnIfCut(context, "ASIGT", tables::Asigt(), "CLAVECURSO", course_key);
+    WarnIfCut(context, tables::kAsigt, "CLAVE", subject_key);
+    WarnIfCut(context, tables::kAsigt, "CLAVECURSO", course_key);
 
     for (const UnitRow& unit : course_units->second) {
       assignments.Append();

@@ -15,6 +15,7 @@
 #include "run/paths.h"
 #include "storage/file_system.h"
 #include "storage/working_directory.h"
+#include "run/working_tables.h"
 #include "text/text_encoding.h"
 
 namespace tha {
@@ -155,7 +156,7 @@ RestoreReport RestoreTables(const fs::path& working_directory, const std::option
   ReplaceTableSet(working_directory, staging.path(), set);
 
   if (const std::optional<fs::path> soluc =
-          dbase::FindFileIgnoringCase(working_directory, "SOLUC.DBF")) {
+          dbase::FindFileIgnoringCase(working_directory, std::string(tables::kSoluc.file))) {
     const std::optional<std::int64_t> solved_at = files::LastWriteStamp(*soluc);
     report.soluc_outdated = solved_at && replaced_at && *solved_at > *replaced_at;
   }

@@ -7,7 +7,6 @@
 
 #include "dbase/dbase.h"
 #include "text/text_encoding.h"
-#include "run/table_components.h"
 #include "run/working_tables.h"
 #include "import/import_steps.h"
 #include "import/step_support.h"
@@ -35,23 +34,15 @@ std::unordered_map<std::string, CourseRow> CoursesByKey(dbase::Table& courses) {
   return by_key;
 }
 
-}  // namespace
-
-void TransformarCursosUnidades(ImportContext& context) {
-  std::vector<std::string> issued;
-  IssuedCodes unique(issued);
-  StoredCodes stored_codes;
-  CreateFreshTable(context, "CURSOST", tables::Cursost());
-  CreateFreshTable(context, "GRUPOST", tables::Grupost());
-
+// CURSOST: a row per course, with the level and the study of its row in the level table.
+void WriteCourses(ImportContext& context, dbase::Table& courses) {
   const PassingRecords course_records(context.document, sections::kCursos);
-  dbase::Table courses = OpenStagedTable(context, "CURSOST.DBF");
   dbase::Table levels(context.nivelex.parent_path(), context.nivelex.filename().string(),
-                      std::string(tables::kNivelex.name));
+                      std::string(tables::kNivelex.component));
   levels.Open(dbase::OpenMode::kShared);
 
   for (const NodeList& fields : course_records) {
-    const std::string key = FieldText(fields, 0);
+    const std::string key = FieldText(fields, sections::curso::kClave);
     const std::int32_t number = dbase::ParseWholeNumber(key);
     std::string nivel;
     std::string estud;
@@ -64,8 +55,8 @@ void TransformarCursosUnidades(ImportContext& context) {
                    std::to_string(number) + "): NIVEL 'Niv' y ESTUD vacío.",
                Quoted(key));
     }
-    const std::string curso = Left(FieldText(fields, 1), 1);
-    WarnIfCut(context, "CURSOST", tables::Cursost(), "CLAVE", key);
+    const std::string curso = Left(FieldText(fields, sections::curso::kNombre), 1);
+    WarnIfCut(context, tables::kCursost, "CLAVE", key);
 
     courses.Append();
     courses.SetText("CLAVE", key);
@@ -75,10 +66,18 @@ void TransformarCursosUnidades(ImportContext& context) {
     courses.Post();
   }
   levels.Close();
+}
 
-  const std::unordered_map<std::string, CourseRow> courses_by_key = CoursesByKey(courses);
+// GRUPOST: a row per unit, with its course's level and a short code unique among the units. Every
+// unit's code is issued before the first row is stored, so that a code changed to fit the field
+// never takes one that a later unit would have kept.
+void WriteUnits(ImportContext& context,
+                const std::unordered_map<std::string, CourseRow>& courses_by_key) {
+  std::vector<std::string> issued;
+  IssuedCodes unique(issued);
+  StoredCodes stored_codes;
   const PassingRecords unit_records(context.document, sections::kUnidades);
-  dbase::Table units = OpenStagedTable(context, "GRUPOST.DBF");
+  dbase::Table units = OpenStagedTable(context, tables::kGrupost);
 
   struct Unit {
     std::string key, name, course_key;
@@ -86,10 +85,10 @@ void TransformarCursosUnidades(ImportContext& context) {
   };
   std::vector<Unit> unit_rows;
   for (const NodeList& fields : unit_records) {
-    const std::string name = FieldText(fields, 1);
+    const std::string name = FieldText(fields, sections::unidad::kNombre);
     const std::string base(TrimControl(Left(name, 4)));
-    unit_rows.push_back(
-        {FieldText(fields, 0), name, FieldText(fields, 2), unique.Issue(base, 3)});
+    unit_rows.push_back({FieldText(fields, sections::unidad::kClave), name,
+                         FieldText(fields, sections::unidad::kCurso), unique.Issue(base, 3)});
     stored_codes.Plan(unit_rows.back().code);
   }
 
@@ -111,9 +110,10 @@ void TransformarCursosUnidades(ImportContext& context) {
     const std::string grupo = name.empty() ? std::string() : name.substr(name.size() - 1);
     const std::string abrev = stored_codes.Claim(code);
     WarnIfCodeChanged(
-        context, "GRUPOST", "ABREV", [&] { return "la unidad " + Quoted(name); }, code, abrev);
-    WarnIfCut(context, "GRUPOST", tables::Grupost(), "CLAVE", key);
-    WarnIfCut(context, "GRUPOST", tables::Grupost(), "CLAVECURSO", course_key);
+        context, tables::kGrupost, "ABREV", [&] { return "la unidad " + Quoted(name); }, code,
+        abrev);
+    WarnIfCut(context, tables::kGrupost, "CLAVE", key);
+    WarnIfCut(context, tables::kGrupost, "CLAVECURSO", course_key);
     const std::string descrip = !course.estud.empty()
                                     ? course.estud
                                     : " " + course.nivel + " " + course.curso + " " + grupo;
@@ -130,6 +130,16 @@ void TransformarCursosUnidades(ImportContext& context) {
     units.Post();
   }
   units.Close();
+}
+
+}  // namespace
+
+void TransformarCursosUnidades(ImportContext& context) {
+  CreateFreshTable(context, tables::kCursost);
+  CreateFreshTable(context, tables::kGrupost);
+  dbase::Table courses = OpenStagedTable(context, tables::kCursost);
+  WriteCourses(context, courses);
+  WriteUnits(context, CoursesByKey(courses));
   courses.Close();
 }
 

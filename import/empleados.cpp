@@ -22,8 +22,8 @@ void TransformarEmpleados(ImportContext& context) {
   std::vector<std::string> issued;
   IssuedCodes unique(issued);
   StoredCodes stored_codes;
-  CreateFreshTable(context, "PROFT", tables::Proft());
-  dbase::Table table = OpenStagedTable(context, "PROFT.DBF");
+  CreateFreshTable(context, tables::kProft);
+  dbase::Table table = OpenStagedTable(context, tables::kProft);
 
   struct Teacher {
     std::string x_empleado, f_tomapos, depart, nombre;
@@ -32,12 +32,14 @@ void TransformarEmpleados(ImportContext& context) {
   std::vector<Teacher> teachers;
   for (const NodeList& fields : PassingRecords(context.document, sections::kEmpleados)) {
     // The initials come from the texts as the document holds them, a leading blank included.
-    const std::string initials = Initial(RawFieldText(fields, 3)) +
-                                 Initial(RawFieldText(fields, 4)) +
-                                 Initial(RawFieldText(fields, 5));
+    using namespace sections::empleado;
+    const std::string initials = Initial(RawFieldText(fields, kApellido1)) +
+                                 Initial(RawFieldText(fields, kApellido2)) +
+                                 Initial(RawFieldText(fields, kNombre));
     teachers.push_back(
-        {FieldText(fields, 0), FieldText(fields, 1), FieldText(fields, 2),
-         FieldText(fields, 3) + " " + FieldText(fields, 4) + ", " + FieldText(fields, 5),
+        {FieldText(fields, kClave), FieldText(fields, kTomaPosesion), FieldText(fields, kPuesto),
+         FieldText(fields, kApellido1) + " " + FieldText(fields, kApellido2) + ", " +
+             FieldText(fields, kNombre),
          unique.Issue(initials, 3)});
     stored_codes.Plan(teachers.back().code);
   }
@@ -48,14 +50,15 @@ void TransformarEmpleados(ImportContext& context) {
       return "el profesor " + Quoted(teacher.nombre) + " (X_EMPLEADO " +
              Quoted(teacher.x_empleado) + ")";
     };
-    WarnIfCodeChanged(context, "PROFT", "ABREV", who, teacher.code, abrev);
+    WarnIfCodeChanged(
+        context, tables::kProft, "ABREV", who, teacher.code, abrev);
     if (abrev.empty()) {
       WarnOnce(context, WarningKind::kRowsIncomplete,
                "PROFT.ABREV: " + who() + " queda sin código: no hay iniciales de las que sacarlo.",
                "PROFT: " + who() + " sin código");
     }
-    WarnIfCut(context, "PROFT", tables::Proft(), "X_EMPLEADO", teacher.x_empleado);
-    WarnIfCut(context, "PROFT", tables::Proft(), "F_TOMAPOS", teacher.f_tomapos);
+    WarnIfCut(context, tables::kProft, "X_EMPLEADO", teacher.x_empleado);
+    WarnIfCut(context, tables::kProft, "F_TOMAPOS", teacher.f_tomapos);
 
     table.Append();
     table.SetText("ABREV", abrev);
@@ -72,8 +75,8 @@ void TransformarDependencias(ImportContext& context) {
   std::vector<std::string> issued;
   IssuedCodes unique(issued);
   StoredCodes stored_codes;
-  CreateFreshTable(context, "AULAT", tables::Aulat());
-  dbase::Table table = OpenStagedTable(context, "AULAT.DBF");
+  CreateFreshTable(context, tables::kAulat);
+  dbase::Table table = OpenStagedTable(context, tables::kAulat);
 
   struct Room {
     std::string code, name;
@@ -81,8 +84,8 @@ void TransformarDependencias(ImportContext& context) {
   };
   std::vector<Room> rooms;
   for (const NodeList& fields : PassingRecords(context.document, sections::kDependencias)) {
-    const std::string code = FieldText(fields, 0);
-    const std::string name = FieldText(fields, 1);
+    const std::string code = FieldText(fields, sections::dependencia::kClave);
+    const std::string name = FieldText(fields, sections::dependencia::kNombre);
     const std::string base = code.empty() ? Left(name, 4) : code;
     rooms.push_back({code, name, unique.Issue(base, 2)});
     stored_codes.Plan(rooms.back().abbreviation);
@@ -91,9 +94,9 @@ void TransformarDependencias(ImportContext& context) {
   for (const Room& room : rooms) {
     const std::string abrev = stored_codes.Claim(room.abbreviation);
     WarnIfCodeChanged(
-        context, "AULAT", "ABREV", [&] { return "el aula " + Quoted(room.name); },
+        context, tables::kAulat, "ABREV", [&] { return "el aula " + Quoted(room.name); },
         room.abbreviation, abrev);
-    WarnIfCut(context, "AULAT", tables::Aulat(), "DEPCENTRO", room.code);
+    WarnIfCut(context, tables::kAulat, "DEPCENTRO", room.code);
 
     table.Append();
     table.SetText("ABREV", abrev);

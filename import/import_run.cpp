@@ -10,12 +10,11 @@
 
 #include "dbase/dbase.h"
 #include "exchange/exchange_document.h"
-#include "exchange/sections.h"
+#include "import/read_sections.h"
 #include "storage/file_system.h"
 #include "storage/working_directory.h"
 #include "text/text_encoding.h"
 #include "run/report_text.h"
-#include "run/table_components.h"
 #include "run/working_tables.h"
 #include "import/backups.h"
 #include "import/import_steps.h"
@@ -48,7 +47,7 @@ std::optional<fs::path> LevelTable(const RunContext& context, const ImportOption
     if (IsFile(*options.nivelex)) return *options.nivelex;
     return std::nullopt;
   }
-  return dbase::FindFileIgnoringCase(context.program_directory, "NIVELEX.DBF");
+  return dbase::FindFileIgnoringCase(context.program_directory, std::string(tables::kNivelex.file));
 }
 
 // A wrong file would replace a school's tables with empty ones: another program's XML, a platform
@@ -84,7 +83,7 @@ void RequirePlatformExport(const ExchangeDocument& document, const fs::path& fil
 std::vector<std::string> CheckFieldNames(const ExchangeDocument& document, const fs::path& file) {
   std::vector<std::string_view> reordered;
   try {
-    reordered = CheckSectionFields(document);
+    reordered = CheckSectionFields(document, sections::kAll);
   } catch (const FieldOrderError& error) {
     throw FieldOrderError("El archivo '" + files::PathText(file) + "', " + error.what());
   }
@@ -111,10 +110,10 @@ bool IsExampleLevelTable(const fs::path& nivelex) {
 }
 
 void CountRows(const fs::path& directory, ImportReport& report) {
-  for (const std::string_view table_name : tables::kImportTables) {
-    dbase::Table table(directory, std::string(table_name) + ".DBF");
+  for (const tables::WorkingTable* imported : tables::kImportTables) {
+    dbase::Table table(directory, std::string(imported->file));
     table.Open(dbase::OpenMode::kShared);
-    report.rows.emplace_back(std::string(table_name), table.RecordCount());
+    report.rows.emplace_back(std::string(imported->name), table.RecordCount());
     table.Close();
   }
 }

@@ -10,7 +10,7 @@
 #include "run/working_tables.h"
 #include "import/import_steps.h"
 #include "import/step_support.h"
-#include "run/template_choice.h"
+#include "import/template_choice.h"
 
 namespace tha {
 
@@ -29,21 +29,21 @@ std::optional<std::string> ChooseJornada(ImportContext& context) {
   if (records.empty()) return std::nullopt;
   const NodeList& fields = records.front();
   if (fields.empty()) return std::nullopt;
-  return FieldText(fields, 0);
+  return FieldText(fields, sections::jornada::kClave);
 }
 
 // First pass: a DIASHORAST2 row per slot of the chosen template and weekday, HORA holding the
 // slot's record number r. Returns the slot keys of the template by start minute.
 std::map<std::int32_t, std::vector<std::string>> WriteSlotsByRecord(ImportContext& context) {
   std::map<std::int32_t, std::vector<std::string>> keys_by_start;
-  dbase::Table scratch = OpenStagedTable(context, "DIASHORAST2.DBF");
+  dbase::Table scratch = OpenStagedTable(context, tables::kDiashorast2);
   int r = 1;
   for (const NodeList& fields : PassingRecords(context.document, sections::kTramos)) {
-    const std::string key = FieldText(fields, 0);
-    const std::string text = FieldText(fields, 1);
-    const std::string start_text = FieldText(fields, 2);
-    const std::string end_text = FieldText(fields, 3);
-    const std::string jornada = FieldText(fields, 4);
+    const std::string key = FieldText(fields, sections::tramo::kClave);
+    const std::string text = FieldText(fields, sections::tramo::kTexto);
+    const std::string start_text = FieldText(fields, sections::tramo::kInicio);
+    const std::string end_text = FieldText(fields, sections::tramo::kFin);
+    const std::string jornada = FieldText(fields, sections::tramo::kJornada);
     if (jornada == context.selected_jornada) {
       const std::int32_t start = dbase::ParseWholeNumber(start_text);
       const std::int32_t end = dbase::ParseWholeNumber(end_text);
@@ -64,7 +64,7 @@ std::map<std::int32_t, std::vector<std::string>> WriteSlotsByRecord(ImportContex
         scratch.Post();
       }
       keys_by_start[start].push_back(key);
-      WarnIfCut(context, "DIASHORAST", tables::Diashorast(), "CODDIHO", key);
+      WarnIfCut(context, tables::kDiashorast, "CODDIHO", key);
     }
     ++r;
   }
@@ -75,10 +75,10 @@ std::map<std::int32_t, std::vector<std::string>> WriteSlotsByRecord(ImportContex
 // Second pass: the scratch rows in ascending start minute become DIASHORAST rows, the slot
 // number s counting the distinct start minutes from 1.
 void NumberSlotsByStart(ImportContext& context) {
-  dbase::Table scratch = OpenStagedTable(context, "DIASHORAST2.DBF");
+  dbase::Table scratch = OpenStagedTable(context, tables::kDiashorast2);
   scratch.SetIndexOrder("ORDEN");
   scratch.First();
-  dbase::Table slots = OpenStagedTable(context, "DIASHORAST.DBF");
+  dbase::Table slots = OpenStagedTable(context, tables::kDiashorast);
   std::int32_t p = scratch.Eof() ? 0 : scratch.AsInteger("ORDEN");
   int s = 1;
   for (; !scratch.Eof(); scratch.Next()) {
@@ -106,17 +106,17 @@ void NumberSlotsByStart(ImportContext& context) {
 // The period: a PERIODOS row for every template record that carries the chosen code. Returns
 // the number of rows.
 int WritePeriod(ImportContext& context) {
-  dbase::Table periods = OpenStagedTable(context, "PERIODOS.DBF");
+  dbase::Table periods = OpenStagedTable(context, tables::kPeriodos);
   int rows = 0;
   // Every record, without the record test: the template dialog offers every one of them.
   for (const NodeList& fields : ReadSectionFields(context.document, sections::kJornadas)) {
-    const std::string code = FieldText(fields, 0);
+    const std::string code = FieldText(fields, sections::jornada::kClave);
     if (code != context.selected_jornada) continue;
     periods.Append();
     periods.SetText("CJORNADA", code);
-    periods.SetText("JORNADA", FieldText(fields, 1));
-    periods.SetText("FECINI", FieldText(fields, 2));
-    periods.SetText("FECFIN", FieldText(fields, 3));
+    periods.SetText("JORNADA", FieldText(fields, sections::jornada::kNombre));
+    periods.SetText("FECINI", FieldText(fields, sections::jornada::kInicio));
+    periods.SetText("FECFIN", FieldText(fields, sections::jornada::kFin));
     periods.Post();
     ++rows;
   }
@@ -142,10 +142,10 @@ std::string MinutesToClock(int minutes) {
 }
 
 void TransformarJornadas(ImportContext& context) {
-  CreateFreshTable(context, "DIASHORAST", tables::Diashorast());
-  CreateFreshTable(context, "DIASHORAST2", tables::Diashorast2(), {tables::kOrdenIndex});
+  CreateFreshTable(context, tables::kDiashorast);
+  CreateFreshTable(context, tables::kDiashorast2, {tables::kOrdenIndex});
   // Not deleted first, unlike the other tables: creating it replaces it all the same.
-  CreateStagedTable(context, "PERIODOS", tables::Periodos());
+  CreateStagedTable(context, tables::kPeriodos);
 
   const std::optional<std::string> chosen = ChooseJornada(context);
   context.selected_jornada = chosen.value_or("");

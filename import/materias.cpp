@@ -23,7 +23,8 @@ struct Activity {
 std::vector<Activity> Activities(const ExchangeDocument& document) {
   std::vector<Activity> activities;
   for (const NodeList& fields : PassingRecords(document, sections::kActividades)) {
-    activities.push_back({FieldText(fields, 1), FieldText(fields, 2)});
+    activities.push_back({FieldText(fields, sections::actividad::kClave),
+                          FieldText(fields, sections::actividad::kNombre)});
   }
   return activities;
 }
@@ -31,8 +32,8 @@ std::vector<Activity> Activities(const ExchangeDocument& document) {
 }  // namespace
 
 void TransformarMaterias(ImportContext& context) {
-  CreateFreshTable(context, "ASIGNOMT", tables::Asignomt());
-  dbase::Table table = OpenStagedTable(context, "ASIGNOMT.DBF");
+  CreateFreshTable(context, tables::kAsignomt);
+  dbase::Table table = OpenStagedTable(context, tables::kAsignomt);
   IssuedCodes codigos_usados(context.codigos_usados);
 
   struct Subject {
@@ -59,7 +60,7 @@ void TransformarMaterias(ImportContext& context) {
   for (const Subject& subject : subjects) {
     const std::string cod = stored_codes.Claim(subject.code);
     WarnIfCodeChanged(
-        context, "ASIGNOMT", "COD", [&] { return "la materia " + Quoted(subject.name); },
+        context, tables::kAsignomt, "COD", [&] { return "la materia " + Quoted(subject.name); },
         subject.code, cod);
 
     table.Append();
@@ -73,7 +74,7 @@ void TransformarMaterias(ImportContext& context) {
 }
 
 void TransformarActividades(ImportContext& context) {
-  dbase::Table table = OpenStagedTable(context, "ASIGNOMT.DBF");
+  dbase::Table table = OpenStagedTable(context, tables::kAsignomt);
 
   // Activity codes must differ from the subjects' codes too, so that a lesson's code names one row.
   StoredCodes stored_codes;
@@ -86,8 +87,8 @@ void TransformarActividades(ImportContext& context) {
     const std::string& name = activity.name;
     const std::string cod = stored_codes.Claim(key);
     WarnIfCodeChanged(
-        context, "ASIGNOMT", "COD", [&] { return "la actividad " + Quoted(key); }, key, cod);
-    WarnIfCut(context, "ASIGNOMT", tables::Asignomt(), "CODTAREA", key);
+        context, tables::kAsignomt, "COD", [&] { return "la actividad " + Quoted(key); }, key, cod);
+    WarnIfCut(context, tables::kAsignomt, "CODTAREA", key);
 
     table.Append();
     table.SetText("COD", cod);

@@ -8,34 +8,32 @@
 
 namespace tha {
 
-void CreateFreshTable(const ImportContext& context, std::string_view name,
-                      const std::vector<dbase::FieldSpec>& fields,
+void CreateFreshTable(const ImportContext& context, const tables::WorkingTable& table,
                       const std::vector<dbase::IndexSpec>& indexes) {
-  const std::string base(name);
+  const std::string base(table.name);
   dbase::DeleteIfExists(context.tables_directory / (base + ".DBF"));
   dbase::DeleteIfExists(context.tables_directory / (base + ".MDX"));
-  CreateStagedTable(context, name, fields, indexes);
+  CreateStagedTable(context, table, indexes);
 }
 
-void CreateStagedTable(const ImportContext& context, std::string_view name,
-                       const std::vector<dbase::FieldSpec>& fields,
+void CreateStagedTable(const ImportContext& context, const tables::WorkingTable& table,
                        const std::vector<dbase::IndexSpec>& indexes) {
-  dbase::CreateTable(context.tables_directory, name, fields, indexes, dbase::Level::kDbase3,
-                     files::Flush::kLater);
+  dbase::CreateTable(context.tables_directory, table.name, table.Fields(), indexes,
+                     dbase::Level::kDbase3, files::Flush::kLater);
 }
 
-dbase::Table OpenStagedTable(const ImportContext& context, std::string_view file_name) {
-  dbase::Table table(context.tables_directory, std::string(file_name), {}, files::Flush::kLater);
-  table.Open(dbase::OpenMode::kShared);
-  return table;
+dbase::Table OpenStagedTable(const ImportContext& context, const tables::WorkingTable& table) {
+  dbase::Table opened(context.tables_directory, std::string(table.file), {}, files::Flush::kLater);
+  opened.Open(dbase::OpenMode::kShared);
+  return opened;
 }
 
-dbase::Table OpenStagedTable(const ImportContext& context, const tables::Component& component,
-                             dbase::OpenMode mode) {
-  dbase::Table table(context.tables_directory, std::string(component.file),
-                     std::string(component.name), files::Flush::kLater);
-  table.Open(mode);
-  return table;
+dbase::Table OpenStagedComponent(const ImportContext& context, const tables::WorkingTable& table,
+                                 dbase::OpenMode mode) {
+  dbase::Table opened(context.tables_directory, std::string(table.file),
+                      std::string(table.component), files::Flush::kLater);
+  opened.Open(mode);
+  return opened;
 }
 
 std::vector<std::string> DistinctSubjectNames(const ExchangeDocument& document) {
@@ -44,7 +42,7 @@ std::vector<std::string> DistinctSubjectNames(const ExchangeDocument& document) 
   // name equals this one without regard to letter case.
   std::unordered_set<std::string> seen;
   for (const NodeList& fields : PassingRecords(document, sections::kMaterias)) {
-    std::string name = FieldText(fields, 2);
+    std::string name = FieldText(fields, sections::materia::kNombre);
     if (seen.insert(CaseKey(name)).second) names.push_back(std::move(name));
   }
   return names;
@@ -64,29 +62,29 @@ void WarnOnce(ImportContext& context, WarningKind kind, std::string utf8_line,
   if (!context.HasWarned(utf8_line)) context.Warn(kind, std::move(utf8_line), std::move(example));
 }
 
-void WarnIfCut(ImportContext& context, std::string_view table,
-               const std::vector<dbase::FieldSpec>& fields, std::string_view field,
+void WarnIfCut(ImportContext& context, const tables::WorkingTable& table, std::string_view field,
                std::string_view value) {
-  const std::size_t width = FieldWidth(fields, field);
+  const std::size_t width = FieldWidth(table.Fields(), field);
   if (value.size() <= width) return;
-  const std::string where = std::string(table) + "." + std::string(field);
+  const std::string where = std::string(table.name) + "." + std::string(field);
   WarnOnce(context, WarningKind::kTextsCut,
            where + ": la clave " + Quoted(value) + " tiene más de " + std::to_string(width) +
                " caracteres y se guarda como " + Quoted(value.substr(0, width)) + ".",
            where + " " + Quoted(value));
 }
 
-void WarnIfCodeChanged(ImportContext& context, std::string_view table, std::string_view field,
+void WarnIfCodeChanged(ImportContext& context, const tables::WorkingTable& table,
+                       std::string_view field,
                        const std::function<std::string()>& what, std::string_view code,
                        std::string_view stored) {
   if (AsStoredIn(code, StoredCodes::kWidth) == AsStoredIn(stored, StoredCodes::kWidth)) return;
   const std::string row = what();
   WarnOnce(context, WarningKind::kCodesChanged,
-           std::string(table) + "." + std::string(field) + ": " + row + " recibe el código " +
+           std::string(table.name) + "." + std::string(field) + ": " + row + " recibe el código " +
                Quoted(stored) + " en lugar de " + Quoted(code) + ", que guardado en " +
                std::to_string(StoredCodes::kWidth) +
                " caracteres repetiría otro código de la tabla.",
-           std::string(table) + ": " + row + " recibe " + Quoted(stored));
+           std::string(table.name) + ": " + row + " recibe " + Quoted(stored));
 }
 
 }  // namespace tha

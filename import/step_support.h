@@ -11,8 +11,8 @@
 
 #include "dbase/dbase.h"
 #include "exchange/exchange_document.h"
-#include "exchange/sections.h"
-#include "run/table_components.h"
+#include "import/read_sections.h"
+#include "run/working_tables.h"
 #include "import/import_steps.h"
 #include "import/unique_abbreviation.h"
 
@@ -22,19 +22,17 @@ namespace tha {
 // when the run moves the whole set into place (ReplaceTableSet), not table by table.
 
 // A table made fresh: its old NAME.DBF and NAME.MDX deleted where they exist, then created empty.
-void CreateFreshTable(const ImportContext& context, std::string_view name,
-                      const std::vector<dbase::FieldSpec>& fields,
+void CreateFreshTable(const ImportContext& context, const tables::WorkingTable& table,
                       const std::vector<dbase::IndexSpec>& indexes = {});
 // Created without deleting first; creating replaces a table of that name all the same.
-void CreateStagedTable(const ImportContext& context, std::string_view name,
-                       const std::vector<dbase::FieldSpec>& fields,
+void CreateStagedTable(const ImportContext& context, const tables::WorkingTable& table,
                        const std::vector<dbase::IndexSpec>& indexes = {});
 
-// A table of the staging folder, open: a step's own table object, shared, by its file name; or
-// one of the main window's components, whose errors carry its name.
-dbase::Table OpenStagedTable(const ImportContext& context, std::string_view file_name);
-dbase::Table OpenStagedTable(const ImportContext& context, const tables::Component& component,
-                             dbase::OpenMode mode);
+// A table of the staging folder, open: a step's own table object, shared; or the main window's
+// component, whose errors carry its name.
+dbase::Table OpenStagedTable(const ImportContext& context, const tables::WorkingTable& table);
+dbase::Table OpenStagedComponent(const ImportContext& context, const tables::WorkingTable& table,
+                                 dbase::OpenMode mode);
 
 // A record is read when it has two or more `dato` children.
 inline bool PassesRecordTest(const NodeList& fields) { return fields.size() >= 2; }
@@ -106,13 +104,13 @@ void WarnOnce(ImportContext& context, WarningKind kind, std::string utf8_line,
 
 // Warns when a platform key is longer than the field that keeps it: the table stores it cut, and
 // the cut key is what the platform would get back.
-void WarnIfCut(ImportContext& context, std::string_view table,
-               const std::vector<dbase::FieldSpec>& fields, std::string_view field,
+void WarnIfCut(ImportContext& context, const tables::WorkingTable& table, std::string_view field,
                std::string_view value);
 
 // Warns when a code had to change because the field would have stored it like an earlier one.
 // `what` names the row for a person (UTF-8); it is only asked for when there is a warning.
-void WarnIfCodeChanged(ImportContext& context, std::string_view table, std::string_view field,
+void WarnIfCodeChanged(ImportContext& context, const tables::WorkingTable& table,
+                       std::string_view field,
                        const std::function<std::string()>& what, std::string_view code,
                        std::string_view stored);
 

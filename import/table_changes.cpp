@@ -23,7 +23,7 @@ namespace {
 
 // A table compared, and the fields that say what its rows are.
 struct ComparedTable {
-  std::string_view table;
+  const tables::WorkingTable* table;
   std::string_view code;
   std::string_view key;
   std::string_view name;
@@ -33,9 +33,12 @@ struct ComparedTable {
 // its CODTAREA. The time slots repeat for every weekday with the same slot number: the first row
 // of a slot stands for all.
 constexpr ComparedTable kCompared[] = {
-    {"ASIGNOMT", "COD", "CODTAREA", "NOMBRE"},  {"PROFT", "ABREV", "X_EMPLEADO", "NOMBRE"},
-    {"AULAT", "ABREV", "DEPCENTRO", "NOMBRE"},  {"CURSOST", "ABREV", "CLAVE", "ESTUD"},
-    {"GRUPOST", "ABREV", "CLAVE", "DESCRIP"},   {"DIASHORAST", "HORA", "CODDIHO", "TEXTOHOR"},
+    {&tables::kAsignomt, "COD", "CODTAREA", "NOMBRE"},
+    {&tables::kProft, "ABREV", "X_EMPLEADO", "NOMBRE"},
+    {&tables::kAulat, "ABREV", "DEPCENTRO", "NOMBRE"},
+    {&tables::kCursost, "ABREV", "CLAVE", "ESTUD"},
+    {&tables::kGrupost, "ABREV", "CLAVE", "DESCRIP"},
+    {&tables::kDiashorast, "HORA", "CODDIHO", "TEXTOHOR"},
 };
 
 struct Row {
@@ -46,12 +49,12 @@ struct Row {
 std::vector<Row> ReadRows(const fs::path& directory, const ComparedTable& compared) {
   std::vector<Row> rows;
   const std::optional<fs::path> file =
-      dbase::FindFileIgnoringCase(directory, std::string(compared.table) + ".DBF");
+      dbase::FindFileIgnoringCase(directory, std::string(compared.table->file));
   if (!file) return rows;
   dbase::Table table(directory, files::PathText(file->filename()));
   table.Open(dbase::OpenMode::kShared);
-  const bool asignomt = compared.table == "ASIGNOMT";
-  const bool slots = compared.table == "DIASHORAST";
+  const bool asignomt = compared.table == &tables::kAsignomt;
+  const bool slots = compared.table == &tables::kDiashorast;
   std::unordered_set<std::string> seen;
   for (table.First(); !table.Eof(); table.Next()) {
     Row row;
@@ -192,14 +195,14 @@ TableSetChanges CompareTableSets(const fs::path& before, const fs::path& after) 
   // A first import has nothing to compare with, and need not read what it wrote.
   const bool anything_before = std::any_of(
       std::begin(kCompared), std::end(kCompared), [&](const ComparedTable& compared) {
-        return dbase::FindFileIgnoringCase(before, std::string(compared.table) + ".DBF")
+        return dbase::FindFileIgnoringCase(before, std::string(compared.table->file))
             .has_value();
       });
   if (!anything_before) return result;
   try {
     for (const ComparedTable& compared : kCompared) {
       result.tables.push_back(
-          Compare(compared.table, ReadRows(before, compared), ReadRows(after, compared)));
+          Compare(compared.table->name, ReadRows(before, compared), ReadRows(after, compared)));
     }
   } catch (const std::exception& error) {
     result.outcome = TableSetChanges::Outcome::kUnreadable;

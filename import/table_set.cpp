@@ -99,8 +99,8 @@ std::string CurrentErrorText() {
 
 TableSet WorkingTableSet() {
   TableSet set;
-  for (const std::string_view table_name : tables::kImportTables) {
-    set.tables.emplace_back(table_name);
+  for (const tables::WorkingTable* table : tables::kImportTables) {
+    set.tables.emplace_back(table->name);
   }
   set.obsolete.emplace_back("JORNADAS.DBF");
   return set;

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "run/template_choice.h"
+#include "import/template_choice.h"
 #include "text/text_encoding.h"
 #include "text/wide_text.h"
 #include "win32/help.h"

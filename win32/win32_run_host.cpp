@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "desktop/run_result.h"
-#include "run/template_choice.h"
+#include "import/template_choice.h"
 #include "text/wide_text.h"
 #include "win32/modal.h"
 #include "win32/plantillas_dialog.h"

@@ -23,4 +23,14 @@ void Disarm();
 // Operations counted since the last Arm or Disarm.
 unsigned Operations();
 
+// Armed for a scope, and disarmed however the scope ends, a failed assertion included: a switch
+// left on would fail every test that runs after it in the same program.
+class ArmedScope {
+ public:
+  ArmedScope(Kind kind, unsigned operation) { Arm(kind, operation); }
+  ~ArmedScope() { Disarm(); }
+  ArmedScope(const ArmedScope&) = delete;
+  ArmedScope& operator=(const ArmedScope&) = delete;
+};
+
 }  // namespace tha::files::faults

@@ -16,7 +16,7 @@
 
 #include "app/app_test_support.h"
 #include "app/plantillas_dialog.h"
-#include "run/template_choice.h"
+#include "import/template_choice.h"
 
 namespace tha::test {
 namespace {

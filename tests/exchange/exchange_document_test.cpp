@@ -1,5 +1,5 @@
 #include "exchange/exchange_document.h"
-#include "exchange/sections.h"
+#include "import/read_sections.h"
 
 #include <gtest/gtest.h>
 

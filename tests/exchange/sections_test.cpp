@@ -1,6 +1,6 @@
 // How a record's fields are found: by their names when the record names each field read exactly
 // once, by their position otherwise, and never by a position that holds another read field's name.
-#include "exchange/sections.h"
+#include "import/read_sections.h"
 
 #include <gtest/gtest.h>
 
@@ -158,11 +158,11 @@ TEST(SectionFields, OnlyTheRecordsTheStepsReadAreChecked) {
   const ExchangeDocument skipped = ExchangeDocument::Parse(
       OneRecord("MATERIAS", {{"D_MATERIAC", "Matemáticas"}}), "centro.xml");
   EXPECT_TRUE(ReadSectionFields(skipped, sections::kMaterias).empty());
-  EXPECT_TRUE(CheckSectionFields(skipped).empty());
+  EXPECT_TRUE(CheckSectionFields(skipped, sections::kAll).empty());
 
   const ExchangeDocument read = ExchangeDocument::Parse(
       OneRecord("JORNADAS_ESCOLARES", {{"C_NOMBRE", "Mañana"}}), "centro.xml");
-  EXPECT_THROW(CheckSectionFields(read), FieldOrderError);
+  EXPECT_THROW(CheckSectionFields(read, sections::kAll), FieldOrderError);
 }
 
 TEST(SectionFields, TheCheckNamesEachSectionReadInAnotherOrderOnce) {
@@ -178,7 +178,7 @@ TEST(SectionFields, TheCheckNamesEachSectionReadInAnotherOrderOnce) {
           "<dato nombre_dato=\"C_DEPENDENCIA\">A1</dato></grupo_datos></grupo_datos>"
           "</BLOQUE_DATOS></SERVICIO>",
       "centro.xml");
-  EXPECT_EQ(CheckSectionFields(document), (std::vector<std::string_view>{"MATERIAS"}));
+  EXPECT_EQ(CheckSectionFields(document, sections::kAll), (std::vector<std::string_view>{"MATERIAS"}));
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 
 #include "export/export_fixtures.h"
 #include "exchange/exchange_document.h"
-#include "exchange/sections.h"
+#include "import/read_sections.h"
 #include "import/import_run.h"
 
 namespace tha::test {

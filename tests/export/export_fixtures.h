@@ -15,7 +15,6 @@
 #include "export/export_run.h"
 #include "dbase/dbase.h"
 #include "text/text_encoding.h"
-#include "run/table_components.h"
 #include "run/working_tables.h"
 #include "import/import_fixtures.h"
 #include "support/test_support.h"

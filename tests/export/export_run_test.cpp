@@ -151,10 +151,10 @@ TEST(ExportRun, KeepsTheDeclarationAndEncodingOfTheInput) {
 // Any of the eight tables held by another open ends the run with the layer's error: nothing is
 // written and every table is free again afterwards.
 TEST(ExportRun, ATableHeldElsewhereFailsCleanly) {
-  for (const tables::Component& component :
-       {tables::kSoluc, tables::kGrupos, tables::kCursos, tables::kProfesor, tables::kAulas,
-        tables::kNomAsg, tables::kTramos, tables::kAsig}) {
-    SCOPED_TRACE(component.name);
+  for (const tables::WorkingTable& component :
+       {tables::kSoluc, tables::kGrupost, tables::kCursost, tables::kProft, tables::kAulat,
+        tables::kAsignomt, tables::kDiashorast, tables::kAsigt}) {
+    SCOPED_TRACE(component.component);
     ExportWorld world;
     {
       dbase::Table held(world.work.path(), std::string(component.file));
@@ -215,14 +215,30 @@ TEST(ExportRun, ADocumentWithoutItsDataBlockIsRefusedBeforeAnythingIsWritten) {
   }
 }
 
-TEST(ExportRun, AClockThatIsNoNumberEndsTheRunWithoutOutput) {
-  ExportWorld world;
-  WriteTable(world.work.path(), "DIASHORAST", tables::Diashorast(),
-             {{{"DIHO", "11"}, {"CODDIHO", "101"}, {"DIA", "1"}, {"HORADESDE", "ab:cd"},
-               {"HORAHASTA", "08:55"}}});
-  EXPECT_EQ(RunError(world), "'ab' no es un valor entero válido");
-  EXPECT_FALSE(fs::exists(world.Output()));
-  ExpectTablesFree(world.work.path());
+// The message names the slot and the field, so that the school knows which row to mend.
+TEST(ExportRun, AClockThatIsNoNumberEndsTheRunNamingItsSlot) {
+  const struct {
+    const char* horadesde;
+    const char* horahasta;
+    const char* error;
+  } cases[] = {
+      {"ab:cd", "08:55",
+       "DIASHORAST, tramo '11': HORADESDE tiene 'ab:cd', que no es una hora válida ('ab' no es "
+       "un valor entero válido)"},
+      {"08:00", "08:5ñ",
+       "DIASHORAST, tramo '11': HORAHASTA tiene '08:5ñ', que no es una hora válida ('5ñ' no es "
+       "un valor entero válido)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.horahasta);
+    ExportWorld world;
+    WriteTable(world.work.path(), "DIASHORAST", tables::Diashorast(),
+               {{{"DIHO", "11"}, {"CODDIHO", "101"}, {"DIA", "1"}, {"HORADESDE", c.horadesde},
+                 {"HORAHASTA", c.horahasta}}});
+    EXPECT_EQ(RunError(world), c.error);
+    EXPECT_FALSE(fs::exists(world.Output()));
+    ExpectTablesFree(world.work.path());
+  }
 }
 
 TEST(ExportRun, ASecondRunInTheSameWorkingDirectoryIsRefused) {

@@ -89,10 +89,10 @@ TEST(BackupsTest, EachImportKeepsTheTablesItReplacesAndTheEleventhDropsTheOldest
   const backups::Manifest manifest = world.Backups().back().manifest;
   EXPECT_EQ(manifest.imported_file, files::PathText(world.inputs / "b.xml"));
   std::vector<std::pair<std::string, std::optional<std::size_t>>> expected_rows;
-  for (const std::string_view table : tables::kImportTables) {
-    dbase::Table read(world.work.path(), std::string(table) + ".DBF");
+  for (const tables::WorkingTable* table : tables::kImportTables) {
+    dbase::Table read(world.work.path(), std::string(table->file));
     read.Open(dbase::OpenMode::kShared);
-    expected_rows.emplace_back(std::string(table) + ".DBF", read.RecordCount());
+    expected_rows.emplace_back(std::string(table->file), read.RecordCount());
   }
   std::sort(expected_rows.begin(), expected_rows.end());
   EXPECT_EQ(manifest.rows, expected_rows);

@@ -14,7 +14,7 @@
 
 #include "run/working_tables.h"
 #include "import/import_fixtures.h"
-#include "run/template_choice.h"
+#include "import/template_choice.h"
 #include "samples/example_nivelex.h"
 
 namespace tha::test {
@@ -129,38 +129,38 @@ TEST(ExampleSchool, ImportsIntoTheExpectedTables) {
   std::vector<std::string> files;
   for (const auto& [name, bytes] : Snapshot(workdir.path())) files.push_back(name);
   std::vector<std::string> expected_files;
-  for (std::string_view table : tables::kImportTables) {
-    expected_files.push_back(std::string(table) + ".DBF");
+  for (const tables::WorkingTable* table : tables::kImportTables) {
+    expected_files.push_back(std::string(table->file));
   }
   std::sort(expected_files.begin(), expected_files.end());
   EXPECT_EQ(files, expected_files);
 
   if (Updating()) {
     fs::create_directories(ExpectedFile(""));
-    for (std::string_view table : tables::kImportTables) {
-      WriteFile(ExpectedFile(std::string(table) + ".csv"),
-                TableCsv(workdir / (std::string(table) + ".DBF")));
+    for (const tables::WorkingTable* table : tables::kImportTables) {
+      WriteFile(ExpectedFile(std::string(table->name) + ".csv"),
+                TableCsv(workdir / (std::string(table->file))));
     }
     WriteFile(ExpectedFile("report.txt"), report.Text());
     GTEST_SKIP() << "expectations rewritten in " << ExpectedFile("").string();
   }
-  for (std::string_view table : tables::kImportTables) {
-    EXPECT_EQ(TableCsv(workdir / (std::string(table) + ".DBF")),
-              ReadFile(ExpectedFile(std::string(table) + ".csv")))
-        << table << " as our table layer reads it";
+  for (const tables::WorkingTable* table : tables::kImportTables) {
+    EXPECT_EQ(TableCsv(workdir / (std::string(table->file))),
+              ReadFile(ExpectedFile(std::string(table->name) + ".csv")))
+        << table->name << " as our table layer reads it";
   }
   EXPECT_EQ(report.Text(), ReadFile(ExpectedFile("report.txt")));
 
 #ifndef _WIN32  // Python cannot be run from a Windows test program (see THA_NEEDS_PYTHON)
   ScratchDir dbfread_out;
   std::vector<std::string> args{workdir.path().string(), dbfread_out.path().string()};
-  for (std::string_view table : tables::kImportTables) args.emplace_back(table);
+  for (const tables::WorkingTable* table : tables::kImportTables) args.emplace_back(table->name);
   const ProcessResult python = RunPython(kDbfreadCsv, args);
   ASSERT_EQ(python.exit_code, 0) << python.err;
-  for (std::string_view table : tables::kImportTables) {
-    EXPECT_EQ(ReadFile(dbfread_out / (std::string(table) + ".csv")),
-              ReadFile(ExpectedFile(std::string(table) + ".csv")))
-        << table << " as dbfread reads it";
+  for (const tables::WorkingTable* table : tables::kImportTables) {
+    EXPECT_EQ(ReadFile(dbfread_out / (std::string(table->name) + ".csv")),
+              ReadFile(ExpectedFile(std::string(table->name) + ".csv")))
+        << table->name << " as dbfread reads it";
   }
 #endif
 }

@@ -8,7 +8,7 @@
 
 #include "storage/file_system.h"
 #include "import/import_fixtures.h"
-#include "run/template_choice.h"
+#include "import/template_choice.h"
 
 namespace tha::test {
 namespace {

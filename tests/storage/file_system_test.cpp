@@ -154,7 +154,7 @@ TEST(DirectoryLock, KeepsASecondHolderOutAndLeavesTheDirectoryAsItWas) {
 // drive on Windows), a file of the directory's is locked instead: it keeps a second holder out as
 // well, goes with its holder, and a leftover of a killed holder neither keeps anyone out nor stays.
 TEST(DirectoryLock, ThroughAFileWhereTheDirectoryCannotBeLocked) {
-  faults::Arm(faults::Kind::kNoDirectoryLocks, 0);
+  const faults::ArmedScope no_directory_locks(faults::Kind::kNoDirectoryLocks, 0);
   ScratchDir dir;
   WriteFile(dir / "T.DBF", "table");
   const auto before = test::Snapshot(dir.path());
@@ -177,7 +177,6 @@ TEST(DirectoryLock, ThroughAFileWhereTheDirectoryCannotBeLocked) {
     EXPECT_FALSE(DirectoryLock::TryAcquire(dir.path()));
   }
   EXPECT_EQ(test::Snapshot(dir.path()), before);
-  faults::Disarm();
 }
 
 }  // namespace

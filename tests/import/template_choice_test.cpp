@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "import/import_fixtures.h"
-#include "run/template_choice.h"
+#include "import/template_choice.h"
 
 namespace tha::test {
 namespace {

@@ -1,8 +1,8 @@
-#include "run/template_choice.h"
+#include "import/template_choice.h"
 
 #include <algorithm>
 
-#include "exchange/sections.h"
+#include "import/read_sections.h"
 #include "text/text_encoding.h"
 
 namespace tha {
@@ -14,7 +14,7 @@ namespace {
 ExchangeDocument LoadOrEmpty(const std::filesystem::path& exchange_file) {
   try {
     ExchangeDocument document = ExchangeDocument::Load(exchange_file);
-    CheckSectionFields(document);
+    CheckSectionFields(document, sections::kAll);
     return document;
   } catch (const ExchangeError&) {
     return ExchangeDocument();
@@ -27,16 +27,19 @@ TemplateChoice::TemplateChoice(const ExchangeDocument& document) {
   const std::vector<NodeList> templates = ReadSectionFields(document, sections::kJornadas);
   if (templates.size() > 1) {
     for (const NodeList& fields : templates) {
-      codes_.push_back(RawFieldText(fields, 0));
+      codes_.push_back(RawFieldText(fields, sections::jornada::kClave));
       labels_.push_back(
-          {RawFieldText(fields, 1), RawFieldText(fields, 2), RawFieldText(fields, 3)});
+          {RawFieldText(fields, sections::jornada::kNombre),
+           RawFieldText(fields, sections::jornada::kInicio),
+           RawFieldText(fields, sections::jornada::kFin)});
     }
   }
   const std::vector<NodeList> slots = ReadSectionFields(document, sections::kTramos);
   if (slots.size() > 1) {
     slots_.emplace();
     for (const NodeList& fields : slots) {
-      slots_->push_back({RawFieldText(fields, 1), RawFieldText(fields, 4)});
+      slots_->push_back({RawFieldText(fields, sections::tramo::kTexto),
+                         RawFieldText(fields, sections::tramo::kJornada)});
     }
   }
 }
