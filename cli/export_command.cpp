@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/conversion_order.h"
 #include "cli/console_host.h"
 #include "cli/options.h"
 #include "export/export_run.h"
@@ -36,33 +37,18 @@ int RunExportCommand(const std::vector<std::string>& args) {
   int exit_code = kExitOk;
   const std::optional<OrderArguments> parsed = ParseOrderArguments(kExportSyntax, args, &exit_code);
   if (!parsed) return exit_code;
-  const std::string file = *parsed->operand;
-  const std::optional<std::string> workdir = parsed->Value("--workdir");
-  const bool verbose = parsed->Has("--verbose");
-  const std::optional<std::string> output = parsed->Value("--output");
-
-  RunContext context;
-  context.working_directory = workdir ? PathFromUtf8(*workdir) : DefaultWorkingDirectory();
-  context.program_directory = ExecutableDirectory();
-  if (!RequireWorkingDirectory(context.working_directory)) return kExitError;
+  std::optional<RunContext> context = ConversionContext(*parsed);
+  if (!context) return kExitError;
 
   ExportOptions options;
-  if (output) options.output = PathFromUtf8(*output);
-
-  ConsoleHost host(files::PathText(PathFromUtf8(file)), std::nullopt);
-  ExportReport report;
-  switch (RunExport(context, host, &report, options)) {
-    case RunOutcome::kCompleted:
-      std::cout << report.Summary() << "\n\n" << report.Text(verbose);
-      if (!verbose && !report.warnings.empty()) {
-        std::cout << "Cada aviso, uno por línea: la misma orden con --verbose.\n";
-      }
-      return kExitOk;
-    case RunOutcome::kFileMissing:
-    case RunOutcome::kStopped:
-      return kExitPrecondition;
+  if (const std::optional<std::string> output = parsed->Value("--output")) {
+    options.output = PathFromUtf8(*output);
   }
-  return kExitError;
+
+  ConsoleHost host(ExchangeFileText(*parsed->operand), std::nullopt);
+  ExportReport report;
+  const RunOutcome outcome = RunExport(*context, host, &report, options);
+  return ConversionExit(outcome, report, parsed->Has("--verbose"));
 }
 
 }  // namespace tha::cli

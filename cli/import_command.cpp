@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/conversion_order.h"
 #include "cli/console_host.h"
 #include "cli/options.h"
 #include "run/paths.h"
@@ -35,52 +36,32 @@ const OrderSyntax kImportSyntax{
     "Falta el archivo XML",
     {"--check", "--verbose"}};
 
-std::string PathToUtf8(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
 }  // namespace
 
 int RunImportCommand(const std::vector<std::string>& args) {
   int exit_code = kExitOk;
   const std::optional<OrderArguments> parsed = ParseOrderArguments(kImportSyntax, args, &exit_code);
   if (!parsed) return exit_code;
-  const std::string file = *parsed->operand;
-  const std::optional<std::string> workdir = parsed->Value("--workdir");
-  const bool verbose = parsed->Has("--verbose");
-  const std::optional<std::string> nivelex = parsed->Value("--nivelex");
-  const std::optional<std::string> template_code = parsed->Value("--template");
-
-  RunContext context;
-  context.working_directory = workdir ? PathFromUtf8(*workdir) : DefaultWorkingDirectory();
-  context.program_directory = ExecutableDirectory();
-  if (!RequireWorkingDirectory(context.working_directory)) return kExitError;
+  std::optional<RunContext> context = ConversionContext(*parsed);
+  if (!context) return kExitError;
 
   ImportOptions options;
-  if (nivelex) options.nivelex = PathFromUtf8(*nivelex);
+  if (const std::optional<std::string> nivelex = parsed->Value("--nivelex")) {
+    options.nivelex = PathFromUtf8(*nivelex);
+  }
   if (const std::optional<std::string> backups = parsed->Value("--backups")) {
     options.backups = PathFromUtf8(*backups);
   }
   options.check = parsed->Has("--check");
   std::optional<std::string> template_cp1252;
-  if (template_code) template_cp1252 = Utf8ToCp1252(*template_code);
-
-  // The file in its preferred form, so that the paths made beside it show one kind of separator.
-  ConsoleHost host(PathToUtf8(PathFromUtf8(file)), template_cp1252);
-  ImportReport report;
-  switch (RunImport(context, host, &report, options)) {
-    case RunOutcome::kCompleted:
-      std::cout << report.Summary() << "\n\n" << report.Text(verbose);
-      if (!verbose && !report.warnings.empty()) {
-        std::cout << "Cada aviso, uno por línea: la misma orden con --verbose.\n";
-      }
-      return kExitOk;
-    case RunOutcome::kFileMissing:
-    case RunOutcome::kStopped:
-      return kExitPrecondition;
+  if (const std::optional<std::string> code = parsed->Value("--template")) {
+    template_cp1252 = Utf8ToCp1252(*code);
   }
-  return kExitError;
+
+  ConsoleHost host(ExchangeFileText(*parsed->operand), template_cp1252);
+  ImportReport report;
+  const RunOutcome outcome = RunImport(*context, host, &report, options);
+  return ConversionExit(outcome, report, parsed->Has("--verbose"));
 }
 
 }  // namespace tha::cli

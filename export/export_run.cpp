@@ -17,6 +17,7 @@
 #include "text/text_encoding.h"
 #include "run/working_tables.h"
 #include "run/report_text.h"
+#include "run/run_opening.h"
 
 namespace tha {
 
@@ -24,23 +25,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kNoExisteArchivo = "No existe archivo";
 constexpr const char* kPeriodosNoEncontrado =
     "ATENCIÓN - PERIODOS.DBF No encontrado - Importe de nuevo XML de AULEXA.";
 constexpr const char* kProcesoFinalizado = "Proceso finalizado";
 
-fs::path PathFromUtf8(const std::string& utf8) {
-  return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
 std::string Utf8FromPath(const fs::path& path) {
   const std::u8string text = path.u8string();
   return std::string(text.begin(), text.end());
-}
-
-bool IsExistingFile(const fs::path& path) {
-  std::error_code ignored;
-  return !path.empty() && fs::is_regular_file(path, ignored);
 }
 
 dbase::Table ComponentTable(const fs::path& directory, const tables::WorkingTable& table) {
@@ -153,12 +144,9 @@ std::string ExportReport::Summary() const {
 
 RunOutcome RunExport(RunContext& context, RunHost& host, ExportReport* report,
                      const ExportOptions& options) {
-  if (auto chosen = host.ChooseExchangeFile(context.archivo_xml)) context.archivo_xml = *chosen;
-  const fs::path input = PathFromUtf8(context.archivo_xml);
-  if (!IsExistingFile(input)) {
-    host.ShowMessage({kNoExisteArchivo, FileLookedFor(context.archivo_xml)});
-    return RunOutcome::kFileMissing;
-  }
+  const std::optional<fs::path> chosen = ChooseExistingExchangeFile(context, host);
+  if (!chosen) return RunOutcome::kFileMissing;
+  const fs::path& input = *chosen;
 
   ExportReport own_report;
   ExportReport& result = report != nullptr ? *report : own_report;
@@ -171,7 +159,7 @@ RunOutcome RunExport(RunContext& context, RunHost& host, ExportReport* report,
     const fs::path& directory = context.working_directory;
     const workdir::Hold hold(directory);
     if (auto warning = hold.RecoveryWarning(workdir::Direction::kExport)) {
-      result.warnings.push_back({WarningKind::kNotes, *warning, {}, {}});
+      AddNotes(result.warnings, {*warning});
     }
     if (std::optional<std::string> stale = StaleSolutionWarning(directory)) {
       result.warnings.insert(result.warnings.begin(),

@@ -15,6 +15,7 @@
 #include "storage/working_directory.h"
 #include "text/text_encoding.h"
 #include "run/report_text.h"
+#include "run/run_opening.h"
 #include "run/working_tables.h"
 #include "import/backups.h"
 #include "import/import_steps.h"
@@ -26,16 +27,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kNoExisteArchivo = "No existe archivo";
 constexpr const char* kNivelexNoEncontrado =
     "ATENCIÓN - NIVELEX.DBF No encontrado - Reinstale TRANSHORADEXAULEXA";
 constexpr const char* kProcesoFinalizado = "Proceso finalizado";
 constexpr const char* kComprobacionFinalizada =
     "Comprobación finalizada: no se ha modificado nada";
-
-fs::path PathFromUtf8(const std::string& text) {
-  return fs::path(std::u8string(text.begin(), text.end()));
-}
 
 bool IsFile(const fs::path& file) {
   std::error_code error;
@@ -115,12 +111,6 @@ void CountRows(const fs::path& directory, ImportReport& report) {
     table.Open(dbase::OpenMode::kShared);
     report.rows.emplace_back(std::string(imported->name), table.RecordCount());
     table.Close();
-  }
-}
-
-void AddNotes(const std::vector<std::string>& notes, ImportReport& report) {
-  for (const std::string& note : notes) {
-    report.warnings.push_back({WarningKind::kNotes, note, {}, {}});
   }
 }
 
@@ -209,14 +199,9 @@ std::string ImportReport::Summary() const {
 
 RunOutcome RunImport(RunContext& context, RunHost& host, ImportReport* report_out,
                      const ImportOptions& options) {
-  if (std::optional<std::string> chosen = host.ChooseExchangeFile(context.archivo_xml)) {
-    context.archivo_xml = *chosen;
-  }
-  const fs::path exchange_file = PathFromUtf8(context.archivo_xml);
-  if (context.archivo_xml.empty() || !IsFile(exchange_file)) {
-    host.ShowMessage({kNoExisteArchivo, FileLookedFor(context.archivo_xml)});
-    return RunOutcome::kFileMissing;
-  }
+  const std::optional<fs::path> chosen = ChooseExistingExchangeFile(context, host);
+  if (!chosen) return RunOutcome::kFileMissing;
+  const fs::path& exchange_file = *chosen;
   const std::optional<fs::path> nivelex = LevelTable(context, options);
   if (!nivelex && options.nivelex) {
     // A table named by the person: no reinstalling brings it back.
@@ -241,15 +226,15 @@ RunOutcome RunImport(RunContext& context, RunHost& host, ImportReport* report_ou
       // Nothing is written anywhere: the tables go to a temporary folder and stay there.
       const workdir::Look look(context.working_directory);
       const workdir::TemporaryFolder staging;
-      AddNotes(field_order_notes, report);
+      AddNotes(report.warnings, field_order_notes);
       Convert(document, staging.path(), *nivelex, exchange_file, host, report);
       CompareWithWorkingTables(context.working_directory, staging.path(), report);
     } else {
       const workdir::Hold hold(context.working_directory);
       if (auto warning = hold.RecoveryWarning(workdir::Direction::kImport)) {
-        report.warnings.push_back({WarningKind::kNotes, *warning, {}, {}});
+        AddNotes(report.warnings, {*warning});
       }
-      AddNotes(field_order_notes, report);
+      AddNotes(report.warnings, field_order_notes);
       const workdir::StagingFolder staging(hold);
       Convert(document, staging.path(), *nivelex, exchange_file, host, report);
       CompareWithWorkingTables(context.working_directory, staging.path(), report);

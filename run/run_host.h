@@ -67,11 +67,6 @@ class MissingPrecondition : public std::runtime_error {
   std::string hint_;
 };
 
-// The line beneath "No existe archivo": the file that was looked for, when there is one.
-inline std::string FileLookedFor(const std::string& path_utf8) {
-  return path_utf8.empty() ? std::string() : "Archivo buscado: " + path_utf8;
-}
-
 // How a run ended when it raised no error.
 enum class RunOutcome {
   kCompleted,    // "Proceso finalizado" was shown
