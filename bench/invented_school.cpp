@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dbase/dbase.h"
+#include "run/working_tables.h"
 #include "storage/file_system.h"
 #include "text/text_encoding.h"
 #include "samples/soluc_table.h"
@@ -298,8 +299,9 @@ void WriteJornadas(const SchoolSize& size, Random& random, XmlOut& xml) {
   xml.CloseSection();
 }
 
-std::vector<std::string> Column(const fs::path& directory, const char* file, const char* field) {
-  dbase::Table table(directory, file);
+std::vector<std::string> Column(const fs::path& directory, const tables::WorkingTable& working,
+                                const char* field) {
+  dbase::Table table(directory, std::string(working.file));
   table.Open(dbase::OpenMode::kShared);
   std::vector<std::string> values;
   for (table.First(); !table.Eof(); table.Next()) values.push_back(table.AsText(field));
@@ -382,11 +384,11 @@ void WriteLevelTable(const SchoolSize& size, const fs::path& directory) {
 }
 
 void WriteSoluc(const SchoolSize& size, std::uint64_t seed, const fs::path& directory) {
-  const std::vector<std::string> teachers = Column(directory, "PROFT.DBF", "ABREV");
-  const std::vector<std::string> rooms = Column(directory, "AULAT.DBF", "ABREV");
+  const std::vector<std::string> teachers = Column(directory, tables::kProft, "ABREV");
+  const std::vector<std::string> rooms = Column(directory, tables::kAulat, "ABREV");
   std::vector<std::pair<std::string, std::string>> assignments;
   {
-    dbase::Table asigt(directory, "ASIGT.DBF");
+    dbase::Table asigt(directory, std::string(tables::kAsigt.file));
     asigt.Open(dbase::OpenMode::kShared);
     for (asigt.First(); !asigt.Eof(); asigt.Next()) {
       assignments.emplace_back(asigt.AsText("CASIG"), asigt.AsText("CGRUP"));
@@ -394,7 +396,7 @@ void WriteSoluc(const SchoolSize& size, std::uint64_t seed, const fs::path& dire
   }
   std::vector<std::pair<std::string, std::string>> duties;  // COD, CODTAREA
   {
-    dbase::Table asignomt(directory, "ASIGNOMT.DBF");
+    dbase::Table asignomt(directory, std::string(tables::kAsignomt.file));
     asignomt.Open(dbase::OpenMode::kShared);
     for (asignomt.First(); !asignomt.Eof(); asignomt.Next()) {
       if (asignomt.AsLogical("ESTAREA")) {
@@ -404,7 +406,7 @@ void WriteSoluc(const SchoolSize& size, std::uint64_t seed, const fs::path& dire
   }
   std::vector<std::pair<int, int>> slots;
   {
-    dbase::Table diashorast(directory, "DIASHORAST.DBF");
+    dbase::Table diashorast(directory, std::string(tables::kDiashorast.file));
     diashorast.Open(dbase::OpenMode::kShared);
     for (diashorast.First(); !diashorast.Eof(); diashorast.Next()) {
       slots.emplace_back(diashorast.AsInteger("DIA"), diashorast.AsInteger("HORA"));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dbase/dbase.h"
+#include "run/working_tables.h"
 
 namespace tha::example {
 
@@ -32,8 +33,8 @@ inline void WriteSoluc(const std::filesystem::path& directory,
       {"TAREA", FieldKind::kText, 12, 0},     {"AULA", FieldKind::kText, 4, 0},
       {"FIJA", FieldKind::kLogical, 1, 0},    {"PESO", FieldKind::kFloat, 8, 2}};
   dbase::DeleteIfExists(directory / "SOLUC.MDX");
-  dbase::CreateTable(directory, "SOLUC", fields);
-  dbase::Table soluc(directory, "SOLUC.DBF");
+  dbase::CreateTable(directory, tables::kSoluc.name, fields);
+  dbase::Table soluc(directory, std::string(tables::kSoluc.file));
   soluc.Open(dbase::OpenMode::kExclusive);
   int number = 1;
   for (const SolucLesson& lesson : lessons) {
