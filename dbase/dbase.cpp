@@ -8,6 +8,7 @@
 
 #include "dbase/dbase_format.h"
 #include "storage/file_system.h"
+#include "text/ascii.h"
 #include "text/text_encoding.h"
 
 namespace tha::dbase {
@@ -20,23 +21,10 @@ namespace {
 
 std::string Quoted(const fs::path& file) { return "'" + files::PathText(file) + "'"; }
 
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 std::string_view TrimBlanksRight(std::string_view text) {
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   return text;
 }
-
-bool IsBlank(std::string_view text) { return TrimControl(text).empty(); }
 
 [[noreturn]] void ThrowNotWhole(std::string_view text) {
   throw ConversionError("'" + Cp1252ToUtf8(text) + "' no es un valor entero válido");
@@ -142,7 +130,7 @@ std::optional<fs::path> FindFileIgnoringCase(const fs::path& directory,
        it.increment(error)) {
     const fs::path& candidate = it->path();
     const std::string candidate_name = files::PathText(candidate.filename());
-    if (!EqualsIgnoringAsciiCase(candidate_name, file_name)) continue;
+    if (!EqualIgnoringAsciiCase(candidate_name, file_name)) continue;
     std::error_code type_error;
     if (!it->is_regular_file(type_error)) continue;
     // Several spellings in one directory: the exact one, else the first by name, so that the
@@ -161,7 +149,7 @@ std::vector<fs::path> SpellingsOf(const fs::path& directory, std::string_view fi
   std::error_code error;
   for (fs::directory_iterator it(directory, error), end; !error && it != end;
        it.increment(error)) {
-    if (EqualsIgnoringAsciiCase(files::PathText(it->path().filename()), file_name)) {
+    if (EqualIgnoringAsciiCase(files::PathText(it->path().filename()), file_name)) {
       spellings.push_back(it->path());
     }
   }
@@ -169,7 +157,7 @@ std::vector<fs::path> SpellingsOf(const fs::path& directory, std::string_view fi
 }
 
 std::string BaseName(std::string_view table_name) {
-  std::string name = UpperAsciiOnly(table_name);
+  std::string name = UpperAscii(table_name);
   if (name.size() > 4 && name.ends_with(".DBF")) name.resize(name.size() - 4);
   return name;
 }
@@ -192,7 +180,7 @@ void CreateTable(const fs::path& directory, std::string_view table_name,
   }
   for (const IndexSpec& index : indexes) {
     const bool known = std::any_of(fields.begin(), fields.end(), [&](const FieldSpec& field) {
-      return EqualsIgnoringAsciiCase(field.name, index.field);
+      return EqualIgnoringAsciiCase(field.name, index.field);
     });
     if (index.name.empty() || !known) {
       throw fail("el índice '" + Cp1252ToUtf8(index.name) + "' usa el campo '" +
@@ -280,7 +268,7 @@ struct Table::Impl {
   std::size_t FieldIndex(std::string_view name) const {
     RequireOpen();
     for (std::size_t i = 0; i < header.fields.size(); ++i) {
-      if (EqualsIgnoringAsciiCase(header.fields[i].info.name, name)) return i;
+      if (EqualIgnoringAsciiCase(header.fields[i].info.name, name)) return i;
     }
     std::string message = "No se encuentra el campo '" + Cp1252ToUtf8(name) + "'";
     if (!component.empty()) message = component + ": " + message;
@@ -756,7 +744,7 @@ std::size_t Table::FieldIndex(std::string_view name) const { return impl_->Field
 bool Table::HasField(std::string_view name) const {
   impl_->RequireOpen();
   for (const Field& field : impl_->header.fields) {
-    if (EqualsIgnoringAsciiCase(field.info.name, name)) return true;
+    if (EqualIgnoringAsciiCase(field.info.name, name)) return true;
   }
   return false;
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "dbase/dbase_format.h"
+#include "text/ascii.h"
 #include "text/text_encoding.h"
 
 namespace tha::dbase::detail {
@@ -48,8 +49,8 @@ std::optional<double> DecimalNumber(std::string_view text) {
 }
 
 std::optional<bool> LogicalValue(std::string_view text) {
-  if (text.size() != 1 && !EqualIgnoringCase(text, "TRUE") &&
-      !EqualIgnoringCase(text, "FALSE")) {
+  if (text.size() != 1 && !EqualIgnoringAsciiCase(text, "TRUE") &&
+      !EqualIgnoringAsciiCase(text, "FALSE")) {
     return std::nullopt;
   }
   switch (text.front()) {
@@ -317,8 +318,6 @@ Encoded DoesNotFit(std::string shown) {
 }
 
 Encoded NotAccepted() { return {Encoded::Outcome::kNotAccepted, {}}; }
-
-bool IsBlank(std::string_view text) { return TrimControl(text).empty(); }
 
 // Text cut to the field and padded with blanks.
 void PutText(std::span<char> slot, std::string_view text) {

@@ -15,7 +15,7 @@
 #include "run/paths.h"
 #include "storage/file_system.h"
 #include "storage/working_directory.h"
-#include "text/text_encoding.h"
+#include "text/ascii.h"
 
 namespace tha {
 
@@ -25,7 +25,7 @@ namespace {
 
 std::string Name(const fs::path& file) { return files::PathText(file.filename()); }
 
-bool IsTable(const fs::path& file) { return UpperAsciiOnly(Name(file)).ends_with(".DBF"); }
+bool IsTable(const fs::path& file) { return UpperAscii(Name(file)).ends_with(".DBF"); }
 
 // A table that cannot be read is kept all the same; its rows are only unknown.
 std::optional<std::size_t> RowsOf(const fs::path& table_file) {
@@ -44,10 +44,10 @@ std::optional<std::size_t> RowsOf(const fs::path& table_file) {
 std::set<std::string> SetFileNames(const TableSet& set) {
   std::set<std::string> names;
   for (const std::string& table : set.tables) {
-    names.insert(UpperAsciiOnly(table) + ".DBF");
-    names.insert(UpperAsciiOnly(table) + ".MDX");
+    names.insert(UpperAscii(table) + ".DBF");
+    names.insert(UpperAscii(table) + ".MDX");
   }
-  for (const std::string& file : set.obsolete) names.insert(UpperAsciiOnly(file));
+  for (const std::string& file : set.obsolete) names.insert(UpperAscii(file));
   return names;
 }
 
@@ -58,7 +58,7 @@ void Stage(const backups::Backup& backup, const TableSet& set, const fs::path& s
   std::map<std::string, fs::path> staged;
   for (const fs::path& file : backup.Files()) {
     const std::string name = Name(file);
-    const std::string upper = UpperAsciiOnly(name);
+    const std::string upper = UpperAscii(name);
     if (names.count(upper) == 0) continue;
     // A directory that held "proft.dbf" beside "PROFT.DBF" gave both: the import's own wins.
     const auto [entry, added] = staged.emplace(upper, file);

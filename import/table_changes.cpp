@@ -11,7 +11,7 @@
 
 #include "dbase/dbase.h"
 #include "storage/file_system.h"
-#include "text/text_encoding.h"
+#include "text/ascii.h"
 #include "run/report_text.h"
 #include "import/step_support.h"
 
@@ -104,7 +104,7 @@ TableChanges Compare(std::string_view table, const std::vector<Row>& before,
   for (const Row& row : before) owner_before.try_emplace(row.shown.code, &row);
   std::unordered_set<std::string> reported;
   for (const Row& row : after) {
-    if (TrimControl(row.shown.code).empty() || !reported.insert(row.shown.code).second) continue;
+    if (IsBlank(row.shown.code) || !reported.insert(row.shown.code).second) continue;
     const auto old = owner_before.find(row.shown.code);
     if (old != owner_before.end() && old->second->match != row.match) {
       changes.reowned.emplace_back(old->second->shown, row.shown);
