@@ -9,6 +9,7 @@
 #include "cli/options.h"
 #include "dbase/dbase.h"
 #include "run/paths.h"
+#include "storage/file_system.h"
 #include "text/text_encoding.h"
 
 namespace tha::cli {
@@ -170,7 +171,7 @@ int RunDumpCommand(const std::vector<std::string>& args) {
     const std::u8string text = path.filename().u8string();
     return std::string(text.begin(), text.end());
   }();
-  if (!dbase::FindFileIgnoringCase(directory, name)) {
+  if (!files::FindFileIgnoringCase(directory, name)) {
     std::cerr << "No existe el archivo '" << file << "'\n";
     return kExitPrecondition;
   }

@@ -119,42 +119,7 @@ void DeleteIfExists(const fs::path& file) {
   fs::remove(file, ignored);
 }
 
-std::optional<fs::path> FindFileIgnoringCase(const fs::path& directory,
-                                             std::string_view file_name) {
-  // Always from the directory's listing, never by opening the name as given: on a file system
-  // that ignores case the given spelling would always "exist", and the table's name in messages
-  // and in the replacement must be the one on disk.
-  std::error_code error;
-  std::optional<fs::path> found;
-  for (fs::directory_iterator it(directory, error), end; !error && it != end;
-       it.increment(error)) {
-    const fs::path& candidate = it->path();
-    const std::string candidate_name = files::PathText(candidate.filename());
-    if (!EqualIgnoringAsciiCase(candidate_name, file_name)) continue;
-    std::error_code type_error;
-    if (!it->is_regular_file(type_error)) continue;
-    // Several spellings in one directory: the exact one, else the first by name, so that the
-    // choice is stable.
-    if (candidate_name == file_name) return candidate;
-    if (!found || candidate.filename() < found->filename()) found = candidate;
-  }
-  return found;
-}
-
 namespace {
-
-// Every file in `directory` named `file_name` in some letter case.
-std::vector<fs::path> SpellingsOf(const fs::path& directory, std::string_view file_name) {
-  std::vector<fs::path> spellings;
-  std::error_code error;
-  for (fs::directory_iterator it(directory, error), end; !error && it != end;
-       it.increment(error)) {
-    if (EqualIgnoringAsciiCase(files::PathText(it->path().filename()), file_name)) {
-      spellings.push_back(it->path());
-    }
-  }
-  return spellings;
-}
 
 std::string BaseName(std::string_view table_name) {
   std::string name = UpperAscii(table_name);
@@ -194,7 +159,7 @@ void CreateTable(const fs::path& directory, std::string_view table_name,
   bytes += detail::kEndOfFile;
   // Another program holding the old table keeps it: replacing it under that program would lose
   // what it writes.
-  const std::vector<fs::path> old_tables = SpellingsOf(directory, base + ".DBF");
+  const std::vector<fs::path> old_tables = files::SpellingsOf(directory, base + ".DBF");
   for (const fs::path& old : old_tables) {
     try {
       files::LockedFile probe = files::LockedFile::Open(old, files::LockMode::kExclusive);
@@ -211,7 +176,7 @@ void CreateTable(const fs::path& directory, std::string_view table_name,
   for (const fs::path& old : old_tables) {
     if (old.filename() != target.filename()) DeleteIfExists(old);
   }
-  for (const fs::path& index_file : SpellingsOf(directory, base + ".MDX")) {
+  for (const fs::path& index_file : files::SpellingsOf(directory, base + ".MDX")) {
     DeleteIfExists(index_file);
   }
 }
@@ -646,7 +611,7 @@ const std::string& Table::Component() const { return impl_->component; }
 
 fs::path Table::Path() const {
   if (impl_->IsOpen()) return impl_->path;
-  if (auto found = FindFileIgnoringCase(impl_->directory, impl_->file_name)) return *found;
+  if (auto found = files::FindFileIgnoringCase(impl_->directory, impl_->file_name)) return *found;
   return impl_->directory / impl_->file_name;
 }
 
@@ -661,7 +626,7 @@ void Table::Open(OpenMode mode) {
     throw TableError("No se puede abrir la tabla " + Quoted(wanted) + ": no existe el directorio " +
                      Quoted(directory));
   }
-  const std::optional<fs::path> found = FindFileIgnoringCase(directory, t.file_name);
+  const std::optional<fs::path> found = files::FindFileIgnoringCase(directory, t.file_name);
   if (!found) throw TableError("No existe la tabla " + Quoted(wanted));
   try {
     t.file = files::LockedFile::Open(*found, mode == OpenMode::kExclusive

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -72,10 +71,6 @@ void CreateTable(const std::filesystem::path& directory, std::string_view table_
 
 // Deletes a file where it exists; a failure is not reported.
 void DeleteIfExists(const std::filesystem::path& file);
-
-// The file in `directory` whose name equals `file_name` whatever the case, or nothing.
-std::optional<std::filesystem::path> FindFileIgnoringCase(const std::filesystem::path& directory,
-                                                          std::string_view file_name);
 
 // ---- Reading and appending ----
 

@@ -155,7 +155,7 @@ RestoreReport RestoreTables(const fs::path& working_directory, const std::option
   ReplaceTableSet(working_directory, staging.path(), set);
 
   if (const std::optional<fs::path> soluc =
-          dbase::FindFileIgnoringCase(working_directory, "SOLUC.DBF")) {
+          files::FindFileIgnoringCase(working_directory, "SOLUC.DBF")) {
     const std::optional<std::int64_t> solved_at = files::LastWriteStamp(*soluc);
     report.soluc_outdated = solved_at && replaced_at && *solved_at > *replaced_at;
   }

@@ -46,7 +46,7 @@ struct Row {
 std::vector<Row> ReadRows(const fs::path& directory, const ComparedTable& compared) {
   std::vector<Row> rows;
   const std::optional<fs::path> file =
-      dbase::FindFileIgnoringCase(directory, std::string(compared.table) + ".DBF");
+      files::FindFileIgnoringCase(directory, std::string(compared.table) + ".DBF");
   if (!file) return rows;
   dbase::Table table(directory, files::PathText(file->filename()));
   table.Open(dbase::OpenMode::kShared);
@@ -192,7 +192,7 @@ TableSetChanges CompareTableSets(const fs::path& before, const fs::path& after) 
   // A first import has nothing to compare with, and need not read what it wrote.
   const bool anything_before = std::any_of(
       std::begin(kCompared), std::end(kCompared), [&](const ComparedTable& compared) {
-        return dbase::FindFileIgnoringCase(before, std::string(compared.table) + ".DBF")
+        return files::FindFileIgnoringCase(before, std::string(compared.table) + ".DBF")
             .has_value();
       });
   if (!anything_before) return result;

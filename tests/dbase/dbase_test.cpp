@@ -208,7 +208,7 @@ TEST(DbaseTable, Diashorast2ReadsInOrdenOrderWithEqualKeysInRecordOrder) {
   table.SetIndexOrder("");
   EXPECT_EQ(table.AsText("DIHO"), "14");  // back to record order, at the first row
   // No index file, and no header flag claiming one.
-  EXPECT_FALSE(FindFileIgnoringCase(dir.path(), "DIASHORAST2.MDX"));
+  EXPECT_FALSE(files::FindFileIgnoringCase(dir.path(), "DIASHORAST2.MDX"));
   EXPECT_EQ(ReadFile(dir / "DIASHORAST2.DBF")[28], 0x00);
 }
 
@@ -441,7 +441,7 @@ TEST(DbaseTable, CreateTableRefusesFieldsItCannotWrite) {
               CreateTable(dir.path(), "MALA", tables::Diashorast(), {{"ORDEN", "ORDEN"}});
             }).find("ORDEN"),
             std::string::npos);
-  EXPECT_FALSE(FindFileIgnoringCase(dir.path(), "MALA.DBF"));
+  EXPECT_FALSE(files::FindFileIgnoringCase(dir.path(), "MALA.DBF"));
   EXPECT_NE(ErrorOf([&] { CreateTable(dir / "falta", "PROFT", tables::Proft()); })
                 .find("no existe el directorio"),
             std::string::npos);
