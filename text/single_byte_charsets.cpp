@@ -12,6 +12,11 @@ struct CharsetName {
   const SingleByteCharset* charset;
 };
 
+struct CodePageNumber {
+  int number;
+  const SingleByteCharset* charset;
+};
+
 #include "text/single_byte_charset_tables.inc"
 
 }  // namespace
@@ -27,6 +32,13 @@ int SingleByteCharset::SearchByte(char32_t code_point) const {
 const SingleByteCharset* FindSingleByteCharset(std::string_view name) {
   for (const CharsetName& known : kNames) {
     if (EqualIgnoringAsciiCase(name, known.name)) return known.charset;
+  }
+  return nullptr;
+}
+
+const SingleByteCharset* CodePageCharset(int code_page) {
+  for (const CodePageNumber& known : kCodePages) {
+    if (known.number == code_page) return known.charset;
   }
   return nullptr;
 }
