@@ -67,12 +67,20 @@ void Table::Impl::ThrowCannotWrite(std::size_t index) const {
                    " no admite ese valor");
 }
 
-// A setter's value into the new row, through the field's codec.
+// A setter's value into the new row, through the field's codec. A text that is not the field's
+// kind of value is refused naming the field and the row the new row becomes.
 void Table::Impl::Write(std::size_t index, const detail::NewValue& value) {
   const std::span<char> slot = EditSlot(index);
   const Field& field = header.fields[index];
   if (field.codec->encode == nullptr) ThrowCannotWrite(index);
-  const detail::Encoded encoded = field.codec->encode(slot, field.info.decimals, value);
+  detail::Encoded encoded;
+  try {
+    encoded = field.codec->encode(slot, field.info.decimals, value);
+  } catch (const ConversionError& error) {
+    throw ConversionError("No se puede escribir en el campo '" + Cp1252ToUtf8(field.info.name) +
+                          "' de la fila " + std::to_string(RowNumber()) + " de la tabla " +
+                          Name() + ": " + error.what());
+  }
   switch (encoded.outcome) {
     case detail::Encoded::Outcome::kWritten:
       return;

@@ -132,6 +132,12 @@ std::optional<std::int32_t> Table::Impl::WholeValue(std::string_view record, std
     default:
       break;
   }
+  ThrowNotOfKind(record, index, row, value, "un número entero");
+}
+
+void Table::Impl::ThrowNotOfKind(std::string_view record, std::size_t index, std::size_t row,
+                                 const Value& value, std::string_view kind) const {
+  const Field& field = header.fields[index];
   // The text as stored where the field holds text; the value otherwise.
   const bool textual = field.codec->type == 'C' || field.codec->type == 'N' ||
                        field.codec->type == 'F';
@@ -144,7 +150,7 @@ std::optional<std::int32_t> Table::Impl::WholeValue(std::string_view record, std
   const std::string where = row > 0 ? " de la fila " + std::to_string(row) : std::string();
   ThrowReadError("La tabla " + Name() + " está dañada: el campo '" +
                  Cp1252ToUtf8(field.info.name) + "'" + where + " tiene '" +
-                 Cp1252ToUtf8(shown) + "', que no es un número entero");
+                 Cp1252ToUtf8(shown) + "', que no es " + std::string(kind));
 }
 
 std::int32_t Table::AsInteger(std::string_view field) const { return IntegerAt(FieldIndex(field)); }
@@ -157,7 +163,9 @@ std::int32_t Table::IntegerAt(std::size_t field_index) const {
 }
 
 double Table::FloatAt(std::size_t field_index) const {
-  const Value value = GetValue(field_index);
+  impl_->RequireField(field_index);
+  const std::string_view record = impl_->CurrentRecord();
+  const Value value = impl_->Decode(record, field_index);
   switch (value.kind) {
     case Value::Kind::kNull:
       return 0;
@@ -172,12 +180,14 @@ double Table::FloatAt(std::size_t field_index) const {
     default:
       break;
   }
-  throw ConversionError("'" + Cp1252ToUtf8(ValueText(value)) +
-                        "' no es un valor de coma flotante válido");
+  impl_->ThrowNotOfKind(record, field_index, impl_->RowNumber(), value,
+                        "un valor de coma flotante válido");
 }
 
 bool Table::LogicalAt(std::size_t field_index) const {
-  const Value value = GetValue(field_index);
+  impl_->RequireField(field_index);
+  const std::string_view record = impl_->CurrentRecord();
+  const Value value = impl_->Decode(record, field_index);
   switch (value.kind) {
     case Value::Kind::kNull:
       return false;
@@ -193,7 +203,7 @@ bool Table::LogicalAt(std::size_t field_index) const {
     default:
       break;
   }
-  throw ConversionError("'" + Cp1252ToUtf8(ValueText(value)) + "' no es un valor lógico válido");
+  impl_->ThrowNotOfKind(record, field_index, impl_->RowNumber(), value, "un valor lógico válido");
 }
 
 }  // namespace tha::dbase

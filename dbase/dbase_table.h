@@ -149,6 +149,10 @@ struct Table::Impl {
 
   std::optional<std::int32_t> WholeValue(std::string_view record, std::size_t index,
                                          std::size_t row) const;
+  // A field of a record that holds no value of the kind read ("un número entero"): the table is
+  // damaged. `row` is the record number from 1, or 0 for none.
+  [[noreturn]] void ThrowNotOfKind(std::string_view record, std::size_t index, std::size_t row,
+                                   const Value& value, std::string_view kind) const;
 
   // ---- Appending (dbase_append.cpp) ----
 
