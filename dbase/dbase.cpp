@@ -1,5 +1,5 @@
 // The table object: opening a table (the file read once, then held with a lock), its fields,
-// reading a field of the current row as text or as its value, and closing, which writes the
+// reading a field of the current row as text, as its value or as its bytes, and closing, which writes the
 // appended rows. The walk, the index order, the filter, the reads as numbers and logicals and
 // appending are in dbase_walk.cpp, dbase_order.cpp, dbase_filter.cpp, dbase_coercion.cpp and
 // dbase_append.cpp.
@@ -295,6 +295,16 @@ std::string_view Table::TextAt(std::size_t field_index, std::string& scratch) co
   }
   scratch = impl_->TextOf(record, field_index);
   return scratch;
+}
+
+bool Table::IsReadable(std::size_t field_index) const {
+  impl_->RequireField(field_index);
+  return impl_->header.fields[field_index].codec->decode != nullptr;
+}
+
+std::string Table::RawAt(std::size_t field_index) const {
+  impl_->RequireField(field_index);
+  return std::string(Impl::Raw(impl_->CurrentRecord(), impl_->header.fields[field_index]));
 }
 
 }  // namespace tha::dbase

@@ -163,6 +163,11 @@ class Table {
   double FloatAt(std::size_t field_index) const;
   bool LogicalAt(std::size_t field_index) const;
 
+  // For tools that show a damaged table: whether the layer reads the field's type, and the
+  // field's bytes in the current row as the file holds them, whatever its type.
+  bool IsReadable(std::size_t field_index) const;
+  std::string RawAt(std::size_t field_index) const;
+
   // Moves to the first row of the walk (record order unless an index order is set; the filter
   // applies) whose field equals `value` as a whole number. Stays put when there is none. A row
   // met on the way whose field is not blank and no whole number throws as AsInteger does.
