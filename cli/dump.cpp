@@ -1,14 +1,18 @@
-// horadex-aulexa dump TABLE.DBF [--format csv|json]: any table the dBase layer reads, as UTF-8.
+// horadex-aulexa dump TABLE.DBF [--format csv|json]: any table the dBase layer reads, as UTF-8; a
+// field of a type the layer does not read shows its bytes, so that a damaged table can be looked
+// at all the same.
 #include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/commands.h"
 #include "cli/options.h"
 #include "dbase/dbase.h"
 #include "run/paths.h"
+#include "storage/file_system.h"
 #include "text/text_encoding.h"
 
 namespace tha::cli {
@@ -22,11 +26,40 @@ enum class DumpFormat { kCsv, kJson };
 
 const OrderSyntax kDumpSyntax{
     "Uso: horadex-aulexa dump TABLA.DBF [--format csv|json]\n",
-    "Muestra cualquier tabla dBase en UTF-8, sin cambiarla.\n"
+    "Muestra cualquier tabla dBase en UTF-8, sin cambiarla. Un campo de un tipo que no se lee\n"
+    "se muestra byte a byte: los caracteres ASCII visibles tal cual (la barra invertida,\n"
+    "doble), los demás como \\xHH.\n"
     "  --format csv|json   la forma de la salida (por defecto csv)\n",
     {"--format"},
     "Falta la tabla",
     {}};
+
+// ---- A field of a type the layer does not read: its bytes ----
+
+// Printable ASCII as itself, a backslash doubled, every other byte as \xHH.
+std::string RawText(std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string text;
+  for (char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\\') {
+      text += "\\\\";
+    } else if (byte >= 0x20 && byte < 0x7F) {
+      text += c;
+    } else {
+      text += "\\x";
+      text += kHex[byte >> 4];
+      text += kHex[byte & 0x0F];
+    }
+  }
+  return text;
+}
+
+std::vector<bool> ReadableFields(const dbase::Table& table) {
+  std::vector<bool> readable;
+  for (std::size_t i = 0; i < table.Fields().size(); ++i) readable.push_back(table.IsReadable(i));
+  return readable;
+}
 
 // ---- CSV: a header row of field names, then one line per row ----
 
@@ -66,10 +99,11 @@ void WriteCsv(dbase::Table& table, std::ostream& out) {
     WriteCsvCell(out, Cp1252ToUtf8(fields[i].name));
   }
   out << '\n';
+  const std::vector<bool> readable = ReadableFields(table);
   for (table.First(); !table.Eof(); table.Next()) {
     for (std::size_t i = 0; i < fields.size(); ++i) {
       if (i > 0) out << ',';
-      WriteCsvCell(out, CellText(table.GetValue(i)));
+      WriteCsvCell(out, readable[i] ? CellText(table.GetValue(i)) : RawText(table.RawAt(i)));
     }
     out << '\n';
   }
@@ -133,12 +167,17 @@ void WriteJson(dbase::Table& table, std::ostream& out) {
   }
   out << (fields.empty() ? "],\n" : "\n  ],\n") << "  \"rows\": [";
   bool first_row = true;
+  const std::vector<bool> readable = ReadableFields(table);
   for (table.First(); !table.Eof(); table.Next()) {
     out << (first_row ? "\n    [" : ",\n    [");
     first_row = false;
     for (std::size_t i = 0; i < fields.size(); ++i) {
       if (i > 0) out << ", ";
-      WriteJsonValue(out, table.GetValue(i));
+      if (readable[i]) {
+        WriteJsonValue(out, table.GetValue(i));
+      } else {
+        WriteJsonString(out, RawText(table.RawAt(i)));
+      }
     }
     out << ']';
   }
@@ -170,7 +209,7 @@ int RunDumpCommand(const std::vector<std::string>& args) {
     const std::u8string text = path.filename().u8string();
     return std::string(text.begin(), text.end());
   }();
-  if (!dbase::FindFileIgnoringCase(directory, name)) {
+  if (!files::FindFileIgnoringCase(directory, name)) {
     std::cerr << "No existe el archivo '" << file << "'\n";
     return kExitPrecondition;
   }

@@ -12,7 +12,7 @@
 #include "run/paths.h"
 #include "storage/file_system.h"
 #include "storage/table_backups.h"
-#include "text/text_encoding.h"
+#include "text/ascii.h"
 
 namespace tha::cli {
 
@@ -50,7 +50,7 @@ std::string Origin(const backups::Manifest& manifest) {
 
 // A table's name without ".DBF", as the import's report shows it.
 std::string TableName(const std::string& file) {
-  return UpperAsciiOnly(file).ends_with(".DBF") ? file.substr(0, file.size() - 4) : file;
+  return UpperAscii(file).ends_with(".DBF") ? file.substr(0, file.size() - 4) : file;
 }
 
 void PrintBackup(const backups::Backup& backup, bool latest) {

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -24,7 +23,8 @@ class TableError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// A text that should be a whole number and is not: "'%s' no es un valor entero válido".
+// A text that should be a number or a logical and is not: "'%s' no es un valor entero válido"
+// from ParseWholeNumber; from a setter, the field, the row and the table before the reason.
 class ConversionError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -72,10 +72,6 @@ void CreateTable(const std::filesystem::path& directory, std::string_view table_
 
 // Deletes a file where it exists; a failure is not reported.
 void DeleteIfExists(const std::filesystem::path& file);
-
-// The file in `directory` whose name equals `file_name` whatever the case, or nothing.
-std::optional<std::filesystem::path> FindFileIgnoringCase(const std::filesystem::path& directory,
-                                                          std::string_view file_name);
 
 // ---- Reading and appending ----
 
@@ -149,8 +145,10 @@ class Table {
 
   // The current row's fields (or the appended row's, between Append and Post). Reading a field
   // of a type the layer does not know throws TableError. A whole number read from a field that
-  // is neither blank (0) nor a whole number of 32 bits throws TableError naming the field and
-  // the row's record number (from 1): the table is damaged.
+  // is neither blank (0) nor a whole number of 32 bits, a decimal from one that is neither blank
+  // (0) nor a finite number, a logical from one that is neither blank (false), a number nor a
+  // logical's letter or word: each throws TableError naming the field, the row's record number
+  // (from 1) and what the field holds, as the table is damaged.
   std::string AsText(std::string_view field) const;    // numbers as decimal digits
   std::int32_t AsInteger(std::string_view field) const;
   double AsFloat(std::string_view field) const;
@@ -164,6 +162,11 @@ class Table {
   std::int32_t IntegerAt(std::size_t field_index) const;
   double FloatAt(std::size_t field_index) const;
   bool LogicalAt(std::size_t field_index) const;
+
+  // For tools that show a damaged table: whether the layer reads the field's type, and the
+  // field's bytes in the current row as the file holds them, whatever its type.
+  bool IsReadable(std::size_t field_index) const;
+  std::string RawAt(std::size_t field_index) const;
 
   // Moves to the first row of the walk (record order unless an index order is set; the filter
   // applies) whose field equals `value` as a whole number. Stays put when there is none. A row
@@ -182,7 +185,8 @@ class Table {
 
   // Appending: Append starts an empty row, the setters fill it (text longer than the field is cut),
   // Post stores it as the last row. The table must be open. A number or logical field set from a
-  // text takes what the reads above accept: a number, or a letter T, Y, F, N or TRUE or FALSE.
+  // text takes what the reads above accept: a number, or a letter T, Y, F, N or TRUE or FALSE;
+  // any other text throws ConversionError naming the field and the row.
   void Append();
   void SetText(std::string_view field, std::string_view value);
   void SetInteger(std::string_view field, std::int64_t value);

@@ -1,6 +1,5 @@
-// The field codecs, one small function per type letter and direction, the dialects that choose
-// among them, and the one parser of whole numbers, decimals and logicals that reading and writing
-// share.
+// The field codecs, one small function per type letter and direction, and the dialects that
+// choose among them. The text of numbers and logicals is parsed in dbase_coercion.cpp.
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -8,75 +7,10 @@
 #include <cstring>
 
 #include "dbase/dbase_format.h"
+#include "text/ascii.h"
 #include "text/text_encoding.h"
 
 namespace tha::dbase::detail {
-
-// ---- Numbers and logicals as text ----
-
-namespace {
-
-// Drops one leading '+'; false when it is all there is or another sign follows it.
-bool DropPlus(std::string_view& text) {
-  if (text.empty() || text.front() != '+') return true;
-  text.remove_prefix(1);
-  return !text.empty() && text.front() != '-' && text.front() != '+';
-}
-
-}  // namespace
-
-template <typename Integer>
-std::optional<Integer> WholeNumber(std::string_view text) {
-  if (!DropPlus(text)) return std::nullopt;
-  Integer value = 0;
-  const char* last = text.data() + text.size();
-  auto [end, error] = std::from_chars(text.data(), last, value);
-  if (error != std::errc() || end != last) return std::nullopt;
-  return value;
-}
-
-template std::optional<std::int32_t> WholeNumber(std::string_view);
-template std::optional<std::int64_t> WholeNumber(std::string_view);
-
-std::optional<double> DecimalNumber(std::string_view text) {
-  if (!DropPlus(text)) return std::nullopt;
-  double value = 0;
-  const char* last = text.data() + text.size();
-  auto [end, error] = std::from_chars(text.data(), last, value);
-  if (error != std::errc() || end != last) return std::nullopt;
-  return value;
-}
-
-std::optional<bool> LogicalValue(std::string_view text) {
-  if (text.size() != 1 && !EqualIgnoringCase(text, "TRUE") &&
-      !EqualIgnoringCase(text, "FALSE")) {
-    return std::nullopt;
-  }
-  switch (text.front()) {
-    case 'T': case 't': case 'Y': case 'y':
-      return true;
-    case 'F': case 'f': case 'N': case 'n':
-      return false;
-    default:
-      return std::nullopt;
-  }
-}
-
-std::optional<std::int32_t> WholeNumberInText(std::string_view text) {
-  return WholeNumber<std::int32_t>(TrimControl(text));
-}
-
-std::optional<double> FiniteNumberInText(std::string_view text) {
-  const std::optional<double> number = DecimalNumber(TrimControl(text));
-  if (!number || !std::isfinite(*number)) return std::nullopt;
-  return number;
-}
-
-std::optional<bool> LogicalInText(std::string_view text) {
-  text = TrimControl(text);
-  if (text.empty()) return false;
-  return LogicalValue(text);
-}
 
 namespace {
 
@@ -317,8 +251,6 @@ Encoded DoesNotFit(std::string shown) {
 }
 
 Encoded NotAccepted() { return {Encoded::Outcome::kNotAccepted, {}}; }
-
-bool IsBlank(std::string_view text) { return TrimControl(text).empty(); }
 
 // Text cut to the field and padded with blanks.
 void PutText(std::span<char> slot, std::string_view text) {

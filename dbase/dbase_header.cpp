@@ -5,6 +5,7 @@
 #include <set>
 
 #include "dbase/dbase_format.h"
+#include "text/ascii.h"
 #include "text/text_encoding.h"
 
 namespace tha::dbase::detail {
@@ -247,7 +248,7 @@ std::string BuildHeader(const std::vector<FieldSpec>& fields, Level level) {
   std::size_t record_length = 1;
   std::size_t position = dialect.header_size;
   for (const FieldSpec& spec : fields) {
-    const std::string name = UpperAsciiOnly(spec.name);
+    const std::string name = UpperAscii(spec.name);
     CheckName(name, dialect);
     if (!names.insert(name).second) {
       throw std::invalid_argument(Format("el campo '%s' está repetido", name.c_str()));

@@ -88,13 +88,13 @@ PeriodDates ReadPeriodDates(const fs::path& directory) {
 // the timetable was solved: its lessons would go to the wrong people without a word.
 std::optional<std::string> StaleSolutionWarning(const fs::path& directory) {
   const std::optional<fs::path> soluc =
-      dbase::FindFileIgnoringCase(directory, std::string(tables::kSoluc.file));
+      files::FindFileIgnoringCase(directory, std::string(tables::kSoluc.file));
   if (!soluc) return std::nullopt;
   const std::optional<std::int64_t> solved = files::LastWriteStamp(*soluc);
   if (!solved) return std::nullopt;
   for (const tables::WorkingTable* table : tables::kImportTables) {
     const std::optional<fs::path> imported =
-        dbase::FindFileIgnoringCase(directory, std::string(table->file));
+        files::FindFileIgnoringCase(directory, std::string(table->file));
     if (!imported) continue;
     const std::optional<std::int64_t> written = files::LastWriteStamp(*imported);
     if (written && *written > *solved) {
@@ -170,7 +170,7 @@ RunOutcome RunExport(RunContext& context, RunHost& host, ExportReport* report,
     try {
       tables.OpenAll();
     } catch (const dbase::TableError& error) {
-      if (dbase::FindFileIgnoringCase(directory, std::string(tables::kSoluc.file))) throw;
+      if (files::FindFileIgnoringCase(directory, std::string(tables::kSoluc.file))) throw;
       throw MissingPrecondition(error.what(),
                                 "Horadex escribe SOLUC.DBF al resolver el horario: resuélvalo en "
                                 "Horadex antes de exportar.");
@@ -179,7 +179,7 @@ RunOutcome RunExport(RunContext& context, RunHost& host, ExportReport* report,
     ExchangeDocument document = ExchangeDocument::Load(input);
     const std::string academic_year = AcademicYear(document, context.archivo_xml);
 
-    if (!dbase::FindFileIgnoringCase(directory, std::string(tables::kPeriodos.file))) {
+    if (!files::FindFileIgnoringCase(directory, std::string(tables::kPeriodos.file))) {
       host.ShowMessage({kPeriodosNoEncontrado});
       return RunOutcome::kStopped;
     }

@@ -13,13 +13,12 @@
 #include <vector>
 
 #include "export/assignment_index.h"
+#include "text/ascii.h"
 #include "text/text_encoding.h"
 
 namespace tha {
 
 namespace {
-
-bool IsBlank(std::string_view value) { return TrimControl(value).empty(); }
 
 // Fails with the table's own missing-field text before anything is read.
 void RequireFields(const dbase::Table& table, std::initializer_list<std::string_view> names) {

@@ -16,7 +16,7 @@
 #include "storage/file_system.h"
 #include "storage/working_directory.h"
 #include "run/working_tables.h"
-#include "text/text_encoding.h"
+#include "text/ascii.h"
 
 namespace tha {
 
@@ -26,7 +26,7 @@ namespace {
 
 std::string Name(const fs::path& file) { return files::PathText(file.filename()); }
 
-bool IsTable(const fs::path& file) { return UpperAsciiOnly(Name(file)).ends_with(".DBF"); }
+bool IsTable(const fs::path& file) { return UpperAscii(Name(file)).ends_with(".DBF"); }
 
 // A table that cannot be read is kept all the same; its rows are only unknown.
 std::optional<std::size_t> RowsOf(const fs::path& table_file) {
@@ -45,10 +45,10 @@ std::optional<std::size_t> RowsOf(const fs::path& table_file) {
 std::set<std::string> SetFileNames(const TableSet& set) {
   std::set<std::string> names;
   for (const std::string& table : set.tables) {
-    names.insert(UpperAsciiOnly(table) + ".DBF");
-    names.insert(UpperAsciiOnly(table) + ".MDX");
+    names.insert(UpperAscii(table) + ".DBF");
+    names.insert(UpperAscii(table) + ".MDX");
   }
-  for (const std::string& file : set.obsolete) names.insert(UpperAsciiOnly(file));
+  for (const std::string& file : set.obsolete) names.insert(UpperAscii(file));
   return names;
 }
 
@@ -59,7 +59,7 @@ void Stage(const backups::Backup& backup, const TableSet& set, const fs::path& s
   std::map<std::string, fs::path> staged;
   for (const fs::path& file : backup.Files()) {
     const std::string name = Name(file);
-    const std::string upper = UpperAsciiOnly(name);
+    const std::string upper = UpperAscii(name);
     if (names.count(upper) == 0) continue;
     // A directory that held "proft.dbf" beside "PROFT.DBF" gave both: the import's own wins.
     const auto [entry, added] = staged.emplace(upper, file);
@@ -156,7 +156,7 @@ RestoreReport RestoreTables(const fs::path& working_directory, const std::option
   ReplaceTableSet(working_directory, staging.path(), set);
 
   if (const std::optional<fs::path> soluc =
-          dbase::FindFileIgnoringCase(working_directory, std::string(tables::kSoluc.file))) {
+          files::FindFileIgnoringCase(working_directory, std::string(tables::kSoluc.file))) {
     const std::optional<std::int64_t> solved_at = files::LastWriteStamp(*soluc);
     report.soluc_outdated = solved_at && replaced_at && *solved_at > *replaced_at;
   }

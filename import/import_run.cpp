@@ -43,7 +43,7 @@ std::optional<fs::path> LevelTable(const RunContext& context, const ImportOption
     if (IsFile(*options.nivelex)) return *options.nivelex;
     return std::nullopt;
   }
-  return dbase::FindFileIgnoringCase(context.program_directory, std::string(tables::kNivelex.file));
+  return files::FindFileIgnoringCase(context.program_directory, std::string(tables::kNivelex.file));
 }
 
 // A wrong file would replace a school's tables with empty ones: another program's XML, a platform
@@ -146,7 +146,7 @@ void CompareWithWorkingTables(const fs::path& working_directory, const fs::path&
                               ImportReport& report) {
   report.changes = CompareTableSets(working_directory, staged);
   if (!report.changes.CodesChangeOwner()) return;
-  if (!dbase::FindFileIgnoringCase(working_directory, std::string(tables::kSoluc.file))) return;
+  if (!files::FindFileIgnoringCase(working_directory, std::string(tables::kSoluc.file))) return;
   std::string tables;
   for (const TableChanges& table : report.changes.tables) {
     if (table.reowned.empty()) continue;

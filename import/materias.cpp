@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "dbase/dbase.h"
-#include "text/text_encoding.h"
+#include "text/ascii.h"
 #include "run/working_tables.h"
 #include "import/import_steps.h"
 #include "import/step_support.h"
@@ -45,7 +45,7 @@ void TransformarMaterias(ImportContext& context) {
   // remain, and the assignments step finds their rows again by the same list.
   for (const std::string& name : DistinctSubjectNames(context.document)) {
     const std::string base = Left(name, 4);
-    context.nombres_vistos.push_back(UpperAsciiOnly(name));
+    context.nombres_vistos.push_back(UpperAscii(name));
 
     const std::string r = codigos_usados.Issue(base, 3);
     subjects.push_back({name, r.size() <= 4 ? r : r.substr(0, 2) + r.substr(r.size() - 2)});

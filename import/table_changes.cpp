@@ -11,7 +11,7 @@
 
 #include "dbase/dbase.h"
 #include "storage/file_system.h"
-#include "text/text_encoding.h"
+#include "text/ascii.h"
 #include "run/report_text.h"
 #include "import/step_support.h"
 
@@ -49,7 +49,7 @@ struct Row {
 std::vector<Row> ReadRows(const fs::path& directory, const ComparedTable& compared) {
   std::vector<Row> rows;
   const std::optional<fs::path> file =
-      dbase::FindFileIgnoringCase(directory, std::string(compared.table->file));
+      files::FindFileIgnoringCase(directory, std::string(compared.table->file));
   if (!file) return rows;
   dbase::Table table(directory, files::PathText(file->filename()));
   table.Open(dbase::OpenMode::kShared);
@@ -107,7 +107,7 @@ TableChanges Compare(std::string_view table, const std::vector<Row>& before,
   for (const Row& row : before) owner_before.try_emplace(row.shown.code, &row);
   std::unordered_set<std::string> reported;
   for (const Row& row : after) {
-    if (TrimControl(row.shown.code).empty() || !reported.insert(row.shown.code).second) continue;
+    if (IsBlank(row.shown.code) || !reported.insert(row.shown.code).second) continue;
     const auto old = owner_before.find(row.shown.code);
     if (old != owner_before.end() && old->second->match != row.match) {
       changes.reowned.emplace_back(old->second->shown, row.shown);
@@ -195,7 +195,7 @@ TableSetChanges CompareTableSets(const fs::path& before, const fs::path& after) 
   // A first import has nothing to compare with, and need not read what it wrote.
   const bool anything_before = std::any_of(
       std::begin(kCompared), std::end(kCompared), [&](const ComparedTable& compared) {
-        return dbase::FindFileIgnoringCase(before, std::string(compared.table->file))
+        return files::FindFileIgnoringCase(before, std::string(compared.table->file))
             .has_value();
       });
   if (!anything_before) return result;

@@ -11,6 +11,7 @@
 #include "storage/file_system.h"
 #include "storage/replacement_journal.h"
 #include "storage/working_directory.h"
+#include "text/ascii.h"
 
 namespace tha {
 
@@ -19,13 +20,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kExtensions[] = {".DBF", ".MDX"};
-
-std::string UpperAscii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
 
 // The files of the working directory that the set replaces, whatever the case of their names
 // (a directory may hold "proft.dbf" beside "PROFT.DBF").

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "storage/file_system_internal.h"
+#include "text/ascii.h"
 
 namespace tha::files {
 
@@ -199,6 +200,42 @@ void CreateFolders(const fs::path& folder) {
                                                                   : FileError::Kind::kOther,
                     folder, action + internal::SystemText(error, folder));
   }
+}
+
+// ---- Looking up by name ----
+
+std::optional<fs::path> FindFileIgnoringCase(const fs::path& directory,
+                                             std::string_view file_name) {
+  // Always from the directory's listing, never by opening the name as given: on a file system
+  // that ignores case the given spelling would always "exist", and the table's name in messages
+  // and in the replacement must be the one on disk.
+  std::error_code error;
+  std::optional<fs::path> found;
+  for (fs::directory_iterator it(directory, error), end; !error && it != end;
+       it.increment(error)) {
+    const fs::path& candidate = it->path();
+    const std::string candidate_name = PathText(candidate.filename());
+    if (!EqualIgnoringAsciiCase(candidate_name, file_name)) continue;
+    std::error_code type_error;
+    if (!it->is_regular_file(type_error)) continue;
+    // Several spellings in one directory: the exact one, else the first by name, so that the
+    // choice is stable.
+    if (candidate_name == file_name) return candidate;
+    if (!found || candidate.filename() < found->filename()) found = candidate;
+  }
+  return found;
+}
+
+std::vector<fs::path> SpellingsOf(const fs::path& directory, std::string_view name) {
+  std::vector<fs::path> spellings;
+  std::error_code error;
+  for (fs::directory_iterator it(directory, error), end; !error && it != end;
+       it.increment(error)) {
+    if (EqualIgnoringAsciiCase(PathText(it->path().filename()), name)) {
+      spellings.push_back(it->path());
+    }
+  }
+  return spellings;
 }
 
 // ---- DirectoryLock ----

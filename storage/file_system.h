@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tha::files {
 
@@ -151,6 +152,16 @@ void RemoveFile(const std::filesystem::path& file);
 
 // Makes a folder, and the folders above it, where they are missing. Throws FileError naming it.
 void CreateFolders(const std::filesystem::path& folder);
+
+// The file in `directory` whose name equals `file_name` whatever its ASCII letter case, or
+// nothing: "PROFT.DBF" finds "proft.dbf". Where several spellings are there, the exact one, else
+// the first by name.
+std::optional<std::filesystem::path> FindFileIgnoringCase(const std::filesystem::path& directory,
+                                                          std::string_view file_name);
+
+// Every entry in `directory`, file or not, named `name` in some ASCII letter case.
+std::vector<std::filesystem::path> SpellingsOf(const std::filesystem::path& directory,
+                                               std::string_view name);
 
 // A lock on a directory, held while the object lives; it keeps a second instance of the program
 // out of the same working directory. The lock belongs to the directory itself and nothing is

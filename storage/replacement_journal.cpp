@@ -1,13 +1,13 @@
 #include "storage/replacement_journal.h"
 
 #include <algorithm>
-#include <cctype>
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
 
 #include "storage/file_system.h"
 #include "storage/working_directory.h"
+#include "text/ascii.h"
 
 namespace tha::journal {
 
@@ -25,13 +25,6 @@ fs::path FromUtf8(std::string_view text) {
 bool Exists(const fs::path& path) {
   std::error_code ignored;
   return fs::exists(fs::symlink_status(path, ignored));
-}
-
-bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::toupper(static_cast<unsigned char>(x)) ==
-                  std::toupper(static_cast<unsigned char>(y));
-         });
 }
 
 // A plain file name: no folder, nothing that climbs out of the directory.
@@ -79,7 +72,7 @@ void Finish(const fs::path& working_directory, const Replacement& replacement) {
     const bool replaced_already =
         moving_in && std::any_of(replacement.new_files.begin(), replacement.new_files.end(),
                                  [&](const std::string& other) {
-                                   return SameNameIgnoringCase(name, other);
+                                   return EqualIgnoringAsciiCase(name, other);
                                  });
     if (!replaced_already) {
       MoveIfThere(working_directory / FromUtf8(name), replacement.backup / FromUtf8(name));

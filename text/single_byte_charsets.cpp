@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "text/ascii.h"
+
 namespace tha {
 namespace {
 
@@ -10,15 +12,12 @@ struct CharsetName {
   const SingleByteCharset* charset;
 };
 
+struct CodePageNumber {
+  int number;
+  const SingleByteCharset* charset;
+};
+
 #include "text/single_byte_charset_tables.inc"
-
-char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return UpperAscii(x) == UpperAscii(y);
-         });
-}
 
 }  // namespace
 
@@ -33,6 +32,13 @@ int SingleByteCharset::SearchByte(char32_t code_point) const {
 const SingleByteCharset* FindSingleByteCharset(std::string_view name) {
   for (const CharsetName& known : kNames) {
     if (EqualIgnoringAsciiCase(name, known.name)) return known.charset;
+  }
+  return nullptr;
+}
+
+const SingleByteCharset* CodePageCharset(int code_page) {
+  for (const CodePageNumber& known : kCodePages) {
+    if (known.number == code_page) return known.charset;
   }
   return nullptr;
 }

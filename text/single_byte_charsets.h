@@ -1,5 +1,6 @@
 // The single-byte charsets an exchange file may declare (US-ASCII, ISO-8859-1 to -16, TIS-620,
-// windows-1250 to -1258), each found by any of its names.
+// windows-1250 to -1258), each found by any of its names, and the DOS and Macintosh code pages
+// that old dBase tables name by number.
 #pragma once
 
 #include <array>
@@ -68,6 +69,10 @@ class SingleByteCharset {
 // The charset a name given in a declaration stands for, whatever its case; null when it is none
 // of them.
 const SingleByteCharset* FindSingleByteCharset(std::string_view name);
+
+// The charset of a code page by its number: windows-1250 to -1258 (1250 to 1258) and the DOS and
+// Macintosh code pages 437, 850, 852, 857, 860, 861, 863, 865 and 10000; null for any other.
+const SingleByteCharset* CodePageCharset(int code_page);
 
 // The working tables' charset.
 const SingleByteCharset& Windows1252();

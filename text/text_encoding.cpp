@@ -104,14 +104,6 @@ std::string Utf8ToCp1252(std::string_view text) {
   return out;
 }
 
-std::string UpperAsciiOnly(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
-
 unsigned char FoldCase(unsigned char byte) {
   if (byte >= 'a' && byte <= 'z') return static_cast<unsigned char>(byte - 0x20);
   // à..þ pair with À..Þ at 0x20 below, except the division sign.

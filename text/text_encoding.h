@@ -35,9 +35,6 @@ char32_t DecodeUtf8(std::string_view text, std::size_t& pos);
 // Appends the UTF-8 form of a code point (at most U+10FFFF, no surrogate).
 void AppendUtf8(std::string& out, char32_t code_point);
 
-// Letters a to z raised to A to Z; every other byte unchanged.
-std::string UpperAsciiOnly(std::string_view text);
-
 // Case-insensitive equality of two Windows-1252 texts, letter by letter as the Windows ANSI code
 // page pairs its letters (a/A, á/Á, ñ/Ñ, š/Š, ÿ/Ÿ ...). Mate equals MATE; Mate does not equal Maté.
 bool EqualIgnoringCase(std::string_view a, std::string_view b);

@@ -115,6 +115,50 @@ table.close()
   EXPECT_EQ(csv.out, "DIA,MOMENTO,CLAVE\n2024-09-16,2024-09-16T08:05:09,7\n,,0\n");
 }
 
+// A field of a type the layer does not read shows its bytes, where the layer's reads refuse it:
+// dump is what a damaged table is looked at with. The other fields show as ever.
+TEST(DumpCommand, AFieldOfAnUnknownTypeShowsItsBytes) {
+  ScratchDir dir;
+  dbase::CreateTable(dir.path(), "RARA",
+                     {{"COD", FieldKind::kText, 4, 0}, {"RARO", FieldKind::kText, 6, 0}});
+  {
+    dbase::Table table(dir.path(), "RARA.DBF");
+    table.Open(dbase::OpenMode::kExclusive);
+    table.Append();
+    table.SetText("COD", "C1");
+    table.SetText("RARO", "a,\x01\\\xE9");  // a comma, a control, a backslash, an é
+    table.Post();
+    table.Append();
+    table.SetText("COD", "C2");
+    table.Post();
+    table.Close();
+  }
+  std::string bytes = ReadFile(dir / "RARA.DBF");
+  ASSERT_EQ(bytes[32 + 32 + 11], 'C');  // RARO's type letter
+  bytes[32 + 32 + 11] = 'Q';
+  WriteFile(dir / "RARA.DBF", bytes);
+  const std::string table = (dir / "RARA.DBF").string();
+
+  const ProcessResult csv = Dump({table});
+  EXPECT_EQ(csv.exit_code, 0) << csv.err;
+  EXPECT_EQ(csv.out, "COD,RARO\n"
+                     R"(C1,"a,\x01\\\xE9 ")" "\n"
+                     "C2,      \n");
+  const ProcessResult json = Dump({table, "--format", "json"});
+  EXPECT_EQ(json.exit_code, 0) << json.err;
+  EXPECT_EQ(json.out,
+            "{\n"
+            "  \"fields\": [\n"
+            "    {\"name\": \"COD\", \"type\": \"C\", \"length\": 4, \"decimals\": 0},\n"
+            "    {\"name\": \"RARO\", \"type\": \"Q\", \"length\": 6, \"decimals\": 0}\n"
+            "  ],\n"
+            "  \"rows\": [\n"
+            R"(    ["C1", "a,\\x01\\\\\\xE9 "],)" "\n"
+            R"(    ["C2", "      "])" "\n"
+            "  ]\n"
+            "}\n");
+}
+
 TEST(DumpCommand, ErrorsAndExitCodes) {
   ScratchDir dir;
   const fs::path table = MakeTable(dir.path());

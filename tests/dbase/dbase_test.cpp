@@ -208,7 +208,7 @@ TEST(DbaseTable, Diashorast2ReadsInOrdenOrderWithEqualKeysInRecordOrder) {
   table.SetIndexOrder("");
   EXPECT_EQ(table.AsText("DIHO"), "14");  // back to record order, at the first row
   // No index file, and no header flag claiming one.
-  EXPECT_FALSE(FindFileIgnoringCase(dir.path(), "DIASHORAST2.MDX"));
+  EXPECT_FALSE(files::FindFileIgnoringCase(dir.path(), "DIASHORAST2.MDX"));
   EXPECT_EQ(ReadFile(dir / "DIASHORAST2.DBF")[28], 0x00);
 }
 
@@ -403,8 +403,73 @@ TEST(DbaseTable, ReadingAsIntegerNeedsAWholeNumber) {
             damaged + "el campo 'TXT' de la fila 2 tiene 'cinco', que no es un número entero");
   EXPECT_EQ(ErrorOf([&] { table.AsInteger("NUM"); }),
             damaged + "el campo 'NUM' de la fila 2 tiene '2.50', que no es un número entero");
-  EXPECT_EQ(ErrorOf([&] { table.AsFloat("TXT"); }),
-            "conversion: 'cinco' no es un valor de coma flotante válido");
+}
+
+// A field read as a decimal or a logical that holds none is a damaged table, as one read as a
+// whole number is; a text set into a number or logical field that is none is refused. Either way
+// the message names the table, the field and the row.
+TEST(DbaseTable, ConversionErrorsNameTheTableTheFieldAndTheRow) {
+  ScratchDir dir;
+  CreateTable(dir.path(), "T",
+              {{"TXT", FieldKind::kText, 8, 0},
+               {"NUM", FieldKind::kFloat, 8, 2},
+               {"ACTIVO", FieldKind::kLogical, 1, 0}});
+  {
+    Table table = OpenTable(dir.path(), "T.DBF");
+    for (const std::string text : {"2.5", "cinco", " quiz\xE1 "}) {
+      table.Append();
+      table.SetText("TXT", text);
+      table.Post();
+    }
+  }
+  Table table = OpenTable(dir.path(), "T.DBF", OpenMode::kShared, "wwTableT");
+  const std::string name = "'" + files::PathText(dir / "T.DBF") + "'";
+  const std::string damaged = "wwTableT: La tabla " + name + " está dañada: el campo ";
+  enum class Read { kDecimal, kLogical };
+  struct ReadCase {
+    std::size_t row;  // the record number, from 1
+    std::string field;
+    Read read;
+    std::string message;
+  };
+  const std::vector<ReadCase> reads{
+      {2, "TXT", Read::kDecimal,
+       damaged + "'TXT' de la fila 2 tiene 'cinco', que no es un valor de coma flotante válido"},
+      {2, "TXT", Read::kLogical,
+       damaged + "'TXT' de la fila 2 tiene 'cinco', que no es un valor lógico válido"},
+      {3, "TXT", Read::kLogical,
+       damaged + "'TXT' de la fila 3 tiene 'quizá', que no es un valor lógico válido"},
+      {3, "TXT", Read::kDecimal,
+       damaged + "'TXT' de la fila 3 tiene 'quizá', que no es un valor de coma flotante válido"},
+      {1, "TXT", Read::kLogical,
+       damaged + "'TXT' de la fila 1 tiene '2.5', que no es un valor lógico válido"},
+  };
+  for (const ReadCase& c : reads) {
+    table.MoveTo(c.row - 1);
+    EXPECT_EQ(ErrorOf([&] {
+                if (c.read == Read::kDecimal) {
+                  table.AsFloat(c.field);
+                } else {
+                  table.AsLogical(c.field);
+                }
+              }),
+              c.message);
+  }
+  table.MoveTo(0);
+  EXPECT_EQ(table.AsFloat("TXT"), 2.5);  // the same row reads as the decimal it holds
+
+  // The new row becomes the fourth.
+  const std::string refused = "conversion: No se puede escribir en el campo ";
+  const std::vector<std::pair<std::function<void()>, std::string>> writes{
+      {[&] { table.SetText("NUM", "doce"); },
+       refused + "'NUM' de la fila 4 de la tabla " + name +
+           ": 'doce' no es un valor de coma flotante válido"},
+      {[&] { table.SetText("ACTIVO", "quiz\xE1"); },
+       refused + "'ACTIVO' de la fila 4 de la tabla " + name +
+           ": 'quizá' no es un valor lógico válido"},
+  };
+  table.Append();
+  for (const auto& [write, message] : writes) EXPECT_EQ(ErrorOf(write), message);
 }
 
 TEST(DbaseTable, ValuesThatDoNotFitAreErrorsNotCorruption) {
@@ -416,8 +481,6 @@ TEST(DbaseTable, ValuesThatDoNotFitAreErrorsNotCorruption) {
             std::string::npos);
   EXPECT_NE(ErrorOf([&] { table.SetInteger("ENT", 123456789012LL); }).find("no cabe"),
             std::string::npos);
-  EXPECT_EQ(ErrorOf([&] { table.SetText("NUM", "doce"); }),
-            "conversion: 'doce' no es un valor de coma flotante válido");
   table.SetFloat("NUM", -0.001);  // rounds to zero: written without a sign
   EXPECT_EQ(table.AsText("NUM"), "0");
 }
@@ -441,7 +504,7 @@ TEST(DbaseTable, CreateTableRefusesFieldsItCannotWrite) {
               CreateTable(dir.path(), "MALA", tables::Diashorast(), {{"ORDEN", "ORDEN"}});
             }).find("ORDEN"),
             std::string::npos);
-  EXPECT_FALSE(FindFileIgnoringCase(dir.path(), "MALA.DBF"));
+  EXPECT_FALSE(files::FindFileIgnoringCase(dir.path(), "MALA.DBF"));
   EXPECT_NE(ErrorOf([&] { CreateTable(dir / "falta", "PROFT", tables::Proft()); })
                 .find("no existe el directorio"),
             std::string::npos);

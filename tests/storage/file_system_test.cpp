@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "storage/faults/fault_injection.h"
 #include "support/test_support.h"
 
@@ -128,6 +133,38 @@ TEST(AtomicFileWriter, FailuresNameTheTarget) {
   EXPECT_THROW(WriteFileAtomically(dir / "taken", "x"), FileError);
   EXPECT_EQ(ReadFile(dir / "taken" / "inside"), "kept");
   EXPECT_EQ(test::Snapshot(dir.path()).size(), 1u);
+}
+
+// Tables are found under the name they have on disk, whatever the case the caller spells it in;
+// only files count, and only ASCII letters pair up.
+TEST(FindFileIgnoringCase, FindsTheSpellingOnDisk) {
+  ScratchDir dir;
+  WriteFile(dir / "proft.dbf", "");
+  WriteFile(dir / "Grupost.Dbf", "");
+  fs::create_directory(dir / "ASIGT.DBF");
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      // asked for, found ("" for nothing)
+      {"PROFT.DBF", "proft.dbf"}, {"proft.dbf", "proft.dbf"}, {"GRUPOST.DBF", "Grupost.Dbf"},
+      {"ASIGT.DBF", ""},          {"PROFT.DB", ""},           {"PROFT.DBF ", ""},
+      {"PROFT", ""},
+  };
+  for (const auto& [asked, found] : cases) {
+    const std::optional<fs::path> expected =
+        found.empty() ? std::nullopt : std::optional<fs::path>(dir / found);
+    EXPECT_EQ(FindFileIgnoringCase(dir.path(), asked), expected) << asked;
+  }
+  EXPECT_FALSE(FindFileIgnoringCase(dir / "missing", "PROFT.DBF"));
+  // Every entry of the name counts when a table is replaced, folders too.
+  EXPECT_EQ(SpellingsOf(dir.path(), "asigt.dbf"), std::vector<fs::path>{dir / "ASIGT.DBF"});
+  EXPECT_TRUE(SpellingsOf(dir / "missing", "PROFT.DBF").empty());
+
+  // Where the file system keeps two spellings side by side: the exact one, else the first by name.
+  WriteFile(dir / "PROFT.DBF", "");
+  if (SpellingsOf(dir.path(), "PROFT.DBF").size() == 2) {
+    EXPECT_EQ(FindFileIgnoringCase(dir.path(), "PROFT.DBF"), dir / "PROFT.DBF");
+    EXPECT_EQ(FindFileIgnoringCase(dir.path(), "proft.dbf"), dir / "proft.dbf");
+    EXPECT_EQ(FindFileIgnoringCase(dir.path(), "Proft.Dbf"), dir / "PROFT.DBF");
+  }
 }
 
 TEST(DirectoryLock, KeepsASecondHolderOutAndLeavesTheDirectoryAsItWas) {

@@ -144,6 +144,43 @@ TEST(SingleByteCharsets, Windows1252IsTheWorkingTablesCharset) {
   EXPECT_EQ(&Windows1252(), FindSingleByteCharset("cp1252"));
 }
 
+// Old dBase tables name their code page by number; no declaration names the DOS ones.
+TEST(SingleByteCharsets, CodePagesAreFoundByNumberOnly) {
+  struct Case {
+    int code_page;
+    std::string name;
+    unsigned char byte;
+    char32_t code_point;  // kInvalidCodePoint: undefined
+  };
+  const std::vector<Case> cases = {
+      {437, "IBM437", 0xA4, U'ñ'},
+      {850, "IBM850", 0xA5, U'Ñ'},
+      {852, "IBM852", 0xA5, U'ą'},
+      {857, "IBM857", 0x8D, U'ı'},
+      {857, "IBM857", 0xD5, kInvalidCodePoint},
+      {860, "IBM860", 0x84, U'ã'},
+      {861, "IBM861", 0x8B, U'Ð'},
+      {863, "IBM863", 0x84, U'Â'},
+      {865, "IBM865", 0x9B, U'ø'},
+      {10000, "macintosh", 0x96, U'ñ'},
+      {1250, "windows-1250", 0x8A, U'Š'},
+      {1252, "windows-1252", 0x80, U'€'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code_page);
+    const SingleByteCharset* charset = CodePageCharset(c.code_page);
+    ASSERT_NE(charset, nullptr);
+    EXPECT_EQ(charset->Name(), c.name);
+    EXPECT_EQ(charset->CodePoint(c.byte), c.code_point);
+  }
+  for (int unknown : {0, 737, 866, 1249, 1259, 28591, 65001}) {
+    EXPECT_EQ(CodePageCharset(unknown), nullptr) << unknown;
+  }
+  for (const char* name : {"IBM437", "cp437", "IBM850", "macintosh"}) {
+    EXPECT_EQ(FindSingleByteCharset(name), nullptr) << name;
+  }
+}
+
 // The committed tables are what the script makes of Python's codecs: no hand edit, no forgotten
 // run.
 TEST(SingleByteCharsets, TheTablesAreTheScriptsOutput) {

@@ -112,13 +112,6 @@ TEST(LetterCase, ComparesAsTheWindowsCodePagePairsItsLetters) {
   }
 }
 
-TEST(LetterCase, UpperAsciiOnlyLeavesAccentedLettersAlone) {
-  EXPECT_EQ(UpperAsciiOnly("ma\xF1"
-                           "ana 1\xBA"),
-            "MA\xF1"
-            "ANA 1\xBA");
-}
-
 TEST(Trim, RemovesEveryControlCharacterAndSpaceAtBothEnds) {
   EXPECT_EQ(TrimControl(" \t\r\n\x01word in\tside\x1F \n"), "word in\tside");
   EXPECT_EQ(TrimControl(" \t\n"), "");
