@@ -1,6 +1,7 @@
 // TMForm: the program's one main window. It starts the two runs, from its buttons or from the
 // command line, and in the embedded mode lives inside the host's window and leaves the outcome
-// in "Horadex.ini".
+// in "Horadex.ini". What it decides is desktop::MainFormModel's; the window makes the widgets
+// and passes its events there.
 #pragma once
 
 #include <cstdint>
@@ -12,17 +13,12 @@
 
 #include "app/embedding.h"
 #include "app/qt_run_host.h"
-#include "desktop/command_line.h"
-#include "desktop/ini_file.h"
-#include "desktop/run_result.h"
+#include "desktop/main_form.h"
 #include "run/run_host.h"
 
-class QLabel;
 class QPushButton;
 
 namespace tha::app {
-
-class GradientPanel;
 
 // What the window is created with.
 struct Startup {
@@ -31,7 +27,7 @@ struct Startup {
   EmbedFunction embed = EmbedInNativeWindow;
 };
 
-class TMForm : public QWidget {
+class TMForm : public QWidget, private desktop::MainFormView {
   Q_OBJECT
 
  public:
@@ -39,17 +35,17 @@ class TMForm : public QWidget {
   ~TMForm() override;
 
   // 0 no run has completed, 1 a run has completed, -1 the chosen file did not exist (embedded).
-  std::int32_t RunResult() const { return run_result_; }
-  bool EmbeddedMode() const { return embedded_mode_; }
+  std::int32_t RunResult() const { return model_.RunResult(); }
+  bool EmbeddedMode() const { return model_.EmbeddedMode(); }
   // Window creation found that the program cannot go on (a host id that names no window): the
   // person has been told, and the program ends without showing the window.
-  bool Abandoned() const { return abandoned_; }
+  bool Abandoned() const { return model_.Abandoned(); }
   const RunContext& Context() const { return context_; }
   QtRunHost& Host() { return host_; }
 
-  void BExportarClick();  // the import from the platform
-  void BImportarClick();  // the export to the platform
-  void Button1Click();    // the help's contents
+  void BExportarClick() { model_.BExportarClick(); }  // the import from the platform
+  void BImportarClick() { model_.BImportarClick(); }  // the export to the platform
+  void Button1Click();                                 // the help's contents
 
  signals:
   // The window has closed for good; the program ends.
@@ -61,38 +57,27 @@ class TMForm : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  void BuildControls();
-  void FormCreate();
-  void FormShow();
-  bool FormClose();
-  void Run(const std::function<RunOutcome()>& run);
-  void HostDestroyed();
+  // desktop::MainFormView
+  bool EmbedIn(std::uint32_t handle) override;
+  RunOutcome RunImport() override;
+  RunOutcome RunExport() override;
+  void ShowError(const std::string& text) override { host_.ShowError(text); }
+  void ClearBusy() override { host_.ClearBusy(); }
+  void DismissDialogs() override { host_.Dismiss(); }
+  void Close() override { close(); }
+
   std::function<void(QWidget*)> DialogPreparation();
   QWidget* HelpOwner();
 
-  QStringList parameters_;
   RunContext context_;
   EmbedFunction embed_;
   QtRunHost host_;
+  desktop::MainFormModel model_;
   std::unique_ptr<HostWindow> host_window_;
-  std::int32_t run_result_ = 0;
-  bool embedded_mode_ = false;
-  bool abandoned_ = false;
-  bool running_ = false;
-  bool host_gone_ = false;
-  bool closed_ = false;
   bool showing_ = false;
 
-  GradientPanel* Draw3D2 = nullptr;
-  QLabel* Label3 = nullptr;
-  QPushButton* BExportar = nullptr;
-  GradientPanel* Draw3D3 = nullptr;
-  QLabel* Label4 = nullptr;
-  QPushButton* BImportar = nullptr;
-  GradientPanel* Draw3D1 = nullptr;
-  QPushButton* Button1 = nullptr;
-  QPushButton* BClose = nullptr;
-  QLabel* Label1 = nullptr;
+  QWidget* Draw3D3 = nullptr;
+  QWidget* Draw3D1 = nullptr;
 };
 
 }  // namespace tha::app

@@ -1,9 +1,11 @@
-// TPlantillas: the choice of the school-day template, a view over the import's TemplateChoice.
+// TPlantillas: the choice of the school-day template, a view over desktop::PlantillasModel.
 #pragma once
 
 #include <string>
 
 #include <QDialog>
+
+#include "desktop/plantillas_dialog.h"
 
 class QComboBox;
 class QLabel;
@@ -16,8 +18,6 @@ class TemplateChoice;
 
 namespace tha::app {
 
-class GradientPanel;
-
 class TPlantillas : public QDialog {
   Q_OBJECT
 
@@ -25,7 +25,7 @@ class TPlantillas : public QDialog {
   explicit TPlantillas(const TemplateChoice& choice, QWidget* parent = nullptr);
 
   // The combo text, trimmed, as Windows-1252; set whichever way the dialog closes.
-  const std::string& PlantillaElegida() const { return plantilla_elegida_; }
+  const std::string& PlantillaElegida() const { return model_.PlantillaElegida(); }
 
   // Fills the combo with the template codes, selects the first and shows its template.
   void FormActivate();
@@ -39,19 +39,14 @@ class TPlantillas : public QDialog {
 
  private:
   void ComboBoxPlantillaChange();
-  std::string ComboText() const;
 
-  const TemplateChoice& choice_;
-  std::string plantilla_elegida_;
+  desktop::PlantillasModel model_;
   bool activated_ = false;
 
-  GradientPanel* Draw3D4 = nullptr;
-  QLabel* LabelPlantillas = nullptr;
   QComboBox* ComboBoxPlantilla = nullptr;
   QLabel* LabelNombre = nullptr;
   QLabel* LabelPlanFec1 = nullptr;
   QLabel* LabelPlanFec2 = nullptr;
-  QLabel* Label1 = nullptr;
   QListWidget* ListBox1 = nullptr;
   QPushButton* BitBtnContinuar = nullptr;
 };

@@ -1,10 +1,12 @@
-// The two pieces of look the windows share: the gradient panels behind their controls and the
-// check-mark glyph of their OK buttons.
+// The pieces of look the windows share: the gradient panels behind their controls, the
+// check-mark glyph of their OK buttons, and the controls made from a window's layout table.
 #pragma once
 
 #include <QColor>
 #include <QIcon>
 #include <QWidget>
+
+#include "desktop/layout.h"
 
 namespace tha::app {
 
@@ -30,5 +32,12 @@ class GradientPanel : public QWidget {
 
 // The green check mark of an OK button.
 QIcon CheckMarkIcon();
+
+QColor ToQColor(desktop::Colour colour);
+QFont ToQFont(const desktop::Font& font);
+
+// Makes the controls of `layout` in `window`, in the table's order, each named as its component;
+// the window finds them by name.
+void BuildControls(QWidget* window, const desktop::WindowLayout& layout);
 
 }  // namespace tha::app

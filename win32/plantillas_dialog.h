@@ -1,9 +1,12 @@
-// TPlantillas: the choice of the school-day template, a view over the import's TemplateChoice.
+// TPlantillas: the choice of the school-day template, a view over desktop::PlantillasModel.
 #pragma once
 
 #include <string>
 
 #include <windows.h>
+
+#include "desktop/plantillas_dialog.h"
+#include "win32/window.h"
 
 namespace tha {
 class TemplateChoice;
@@ -11,13 +14,10 @@ class TemplateChoice;
 
 namespace tha::win32 {
 
-class TPlantillas {
+class TPlantillas : public Window {
  public:
   // Modal over `owner`. Once `*dismissed` is set (the host window went away), any text closes it.
   TPlantillas(const TemplateChoice& choice, HWND owner, const bool* dismissed);
-  ~TPlantillas();
-  TPlantillas(const TPlantillas&) = delete;
-  TPlantillas& operator=(const TPlantillas&) = delete;
 
   // Shows the dialog until it closes and returns PlantillaElegida: the combo text, trimmed, as
   // Windows-1252. There is no cancelling: every way of closing hands back the combo text, once it
@@ -25,27 +25,21 @@ class TPlantillas {
   std::string ShowModal();
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
-  LRESULT Handle(UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
   void FormActivate();
   void ComboBoxPlantillaChange(const std::string& text);
   std::string ComboText() const;
   void Close();
 
-  const TemplateChoice& choice_;
+  desktop::PlantillasModel model_;
   HWND owner_;
   const bool* dismissed_;
-  std::string plantilla_elegida_;
   bool done_ = false;
 
-  HWND window_ = nullptr;
-  HWND Draw3D4 = nullptr;
-  HWND LabelPlantillas = nullptr;
   HWND ComboBoxPlantilla = nullptr;
   HWND LabelNombre = nullptr;
   HWND LabelPlanFec1 = nullptr;
   HWND LabelPlanFec2 = nullptr;
-  HWND Label1 = nullptr;
   HWND ListBox1 = nullptr;
   HWND BitBtnContinuar = nullptr;
 };

@@ -8,6 +8,9 @@
 
 #include <commctrl.h>
 
+#include "text/wide_text.h"
+#include "win32/window.h"
+
 namespace tha::win32 {
 namespace {
 
@@ -102,19 +105,6 @@ LRESULT CALLBACK PanelProc(HWND panel, UINT message, WPARAM wparam, LPARAM lpara
   return DefWindowProcW(panel, message, wparam, lparam);
 }
 
-void RegisterPanelClass() {
-  static const bool registered = [] {
-    WNDCLASSEXW window_class{};
-    window_class.cbSize = sizeof(window_class);
-    window_class.lpfnWndProc = PanelProc;
-    window_class.hInstance = GetModuleHandleW(nullptr);
-    window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    window_class.lpszClassName = kPanelClass;
-    return RegisterClassExW(&window_class) != 0;
-  }();
-  (void)registered;
-}
-
 // Coverage of a pixel by a round-ended stroke of half-width `half` along the segment a-b.
 double StrokeCoverage(double px, double py, double ax, double ay, double bx, double by,
                       double half) {
@@ -168,6 +158,65 @@ HICON MakeCheckMark(int size) {
   return icon;
 }
 
+HFONT FontFor(const desktop::Font& font) {
+  return Font(WideFromUtf8(font.face).c_str(), font.points, font.bold);
+}
+
+HMENU IdOf(const desktop::Control& control, const std::map<std::string_view, int>& ids) {
+  const auto id = ids.find(control.name);
+  return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id == ids.end() ? 0 : id->second));
+}
+
+HWND MakeControl(HWND parent, const desktop::Control& control, HMENU id) {
+  const desktop::Rect& place = control.place;
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  switch (control.kind) {
+    case desktop::ControlKind::kPanel:
+      return CreateGradientPanel(parent, ToColorRef(control.gradient[0]),
+                                 ToColorRef(control.gradient[1]), ToColorRef(control.gradient[2]),
+                                 place.x, place.y, place.width, place.height);
+    case desktop::ControlKind::kLabel:
+      // The scheme's window text is black in the classic scheme the windows were drawn in.
+      return CreateLabel(parent, WideFromUtf8(control.text), place.x, place.y, place.width,
+                         place.height, FontFor(control.font),
+                         control.colour ? ToColorRef(*control.colour) : RGB(0, 0, 0),
+                         control.wrap);
+    case desktop::ControlKind::kButton: {
+      const HWND button = CreateButton(parent, static_cast<int>(reinterpret_cast<INT_PTR>(id)),
+                                       WideFromUtf8(control.text), place.x, place.y, place.width,
+                                       place.height, FontFor(control.font),
+                                       control.default_button);
+      if (control.check_mark) AddCheckMark(button);
+      return button;
+    }
+    case desktop::ControlKind::kComboBox: {
+      // Its height includes the dropped-down list.
+      const HWND combo = CreateWindowExW(
+          0, L"COMBOBOX", L"",
+          WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL,
+          Scale(place.x), Scale(place.y), Scale(place.width), Scale(place.height + 160), parent,
+          id, instance, nullptr);
+      SendMessageW(combo, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(control.font)), FALSE);
+      COMBOBOXINFO parts{};
+      parts.cbSize = sizeof(parts);
+      if (control.field && GetComboBoxInfo(combo, &parts)) {
+        SetControlBackground(parts.hwndItem, ToColorRef(*control.field));
+        SetControlBackground(parts.hwndList, ToColorRef(*control.field));
+      }
+      return combo;
+    }
+    case desktop::ControlKind::kListBox: {
+      const HWND list = CreateWindowExW(
+          WS_EX_CLIENTEDGE, L"LISTBOX", L"",
+          WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_NOINTEGRALHEIGHT, Scale(place.x),
+          Scale(place.y), Scale(place.width), Scale(place.height), parent, id, instance, nullptr);
+      SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(control.font)), FALSE);
+      return list;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 int ScreenDpi() {
@@ -202,7 +251,7 @@ HFONT DialogFont(bool bold) { return Font(L"MS Sans Serif", 8, bold); }
 
 HWND CreateGradientPanel(HWND parent, COLORREF top, COLORREF middle, COLORREF bottom, int x, int y,
                          int width, int height) {
-  RegisterPanelClass();
+  RegisterWindowClass(kPanelClass, PanelProc, nullptr, false);
   // Without WS_CLIPCHILDREN: the gradient lies beneath the transparent labels.
   // A control parent: the keyboard moves between the controls of all panels.
   const HWND panel = CreateWindowExW(WS_EX_CONTROLPARENT, kPanelClass, L"", WS_CHILD | WS_VISIBLE, Scale(x),
@@ -274,6 +323,18 @@ void CentreOnScreen(HWND window) {
   SetWindowPos(window, nullptr, work.left + (work.right - work.left - width) / 2,
                work.top + (work.bottom - work.top - height) / 2, 0, 0,
                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+COLORREF ToColorRef(desktop::Colour colour) { return RGB(colour.red, colour.green, colour.blue); }
+
+Controls BuildControls(HWND window, const desktop::WindowLayout& layout,
+                       const std::map<std::string_view, int>& ids) {
+  Controls made;
+  for (const desktop::Control& control : layout.controls) {
+    const HWND parent = control.parent.empty() ? window : made.at(control.parent);
+    made[control.name] = MakeControl(parent, control, IdOf(control, ids));
+  }
+  return made;
 }
 
 }  // namespace tha::win32

@@ -1,11 +1,15 @@
 // What the windows share: sizes given at 96 dots per inch and scaled to the screen's, the fonts,
-// the gradient panels behind the controls, transparent coloured labels, and the check-mark glyph
-// of the OK buttons.
+// the gradient panels behind the controls, transparent coloured labels, the check-mark glyph
+// of the OK buttons, and the controls made from a window's layout table.
 #pragma once
 
+#include <map>
 #include <string>
+#include <string_view>
 
 #include <windows.h>
+
+#include "desktop/layout.h"
 
 namespace tha::win32 {
 
@@ -46,5 +50,13 @@ std::wstring WindowText(HWND window);
 
 // Centres `window` on the work area of its screen.
 void CentreOnScreen(HWND window);
+
+COLORREF ToColorRef(desktop::Colour colour);
+
+// Makes the controls of `layout` in `window`, in the table's order (the tab order), and returns
+// them by name. `ids` gives the command identifier of the controls that send commands.
+using Controls = std::map<std::string_view, HWND>;
+Controls BuildControls(HWND window, const desktop::WindowLayout& layout,
+                       const std::map<std::string_view, int>& ids);
 
 }  // namespace tha::win32

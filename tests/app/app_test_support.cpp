@@ -1,17 +1,21 @@
 #include "app/app_test_support.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCursor>
 #include <QFileDialog>
 #include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include "app/plantillas_dialog.h"
+#include "app/widgets.h"
 #include "dbase/dbase.h"
 
 namespace tha::test {
@@ -162,6 +166,64 @@ void WriteSoluc(const fs::path& work_directory) {
 }
 
 fs::path ExampleDirectory() { return SourceDir() / "examples"; }
+
+void ExpectLaidOutAs(QWidget* window, const desktop::WindowLayout& layout) {
+  using desktop::ControlKind;
+  for (const desktop::Control& c : layout.controls) {
+    const std::string name(c.name);
+    auto* widget = window->findChild<QWidget*>(QString::fromStdString(name));
+    ASSERT_NE(widget, nullptr) << name;
+    const std::string parent(c.parent.empty() ? layout.name : c.parent);
+    EXPECT_EQ(widget->parentWidget()->objectName().toStdString(), parent) << name;
+    EXPECT_EQ(widget->geometry(), QRect(c.place.x, c.place.y, c.place.width, c.place.height))
+        << name;
+    EXPECT_EQ(widget->font().family().toStdString(), c.font.face) << name;
+    EXPECT_EQ(widget->font().pointSize(), c.font.points) << name;
+    EXPECT_EQ(widget->font().bold(), c.font.bold) << name;
+    const QString text = QString::fromUtf8(c.text);
+    switch (c.kind) {
+      case ControlKind::kPanel: {
+        auto* panel = qobject_cast<app::GradientPanel*>(widget);
+        ASSERT_NE(panel, nullptr) << name;
+        EXPECT_EQ(panel->Top(), app::ToQColor(c.gradient[0])) << name;
+        EXPECT_EQ(panel->Middle(), app::ToQColor(c.gradient[1])) << name;
+        EXPECT_EQ(panel->Bottom(), app::ToQColor(c.gradient[2])) << name;
+        break;
+      }
+      case ControlKind::kLabel: {
+        auto* label = qobject_cast<QLabel*>(widget);
+        ASSERT_NE(label, nullptr) << name;
+        EXPECT_EQ(label->text(), text) << name;
+        EXPECT_EQ(label->wordWrap(), c.wrap) << name;
+        if (c.colour) {
+          EXPECT_EQ(label->palette().color(QPalette::WindowText), app::ToQColor(*c.colour))
+              << name;
+        }
+        break;
+      }
+      case ControlKind::kButton: {
+        auto* button = qobject_cast<QPushButton*>(widget);
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_EQ(button->text(), text) << name;
+        EXPECT_EQ(button->isDefault(), c.default_button) << name;
+        EXPECT_EQ(!button->icon().isNull(), c.check_mark) << name << ": the check mark";
+        break;
+      }
+      case ControlKind::kComboBox: {
+        auto* combo = qobject_cast<QComboBox*>(widget);
+        ASSERT_NE(combo, nullptr) << name;
+        EXPECT_TRUE(combo->isEditable()) << name;
+        if (c.field) {
+          EXPECT_EQ(combo->palette().color(QPalette::Base), app::ToQColor(*c.field)) << name;
+        }
+        break;
+      }
+      case ControlKind::kListBox:
+        EXPECT_NE(qobject_cast<QListWidget*>(widget), nullptr) << name;
+        break;
+    }
+  }
+}
 
 void CloseStrayWindows() {
   for (QWidget* window : QApplication::topLevelWidgets()) {

@@ -18,6 +18,7 @@
 
 #include "app/embedding.h"
 #include "app/main_form.h"
+#include "desktop/layout.h"
 #include "support/test_support.h"
 
 namespace tha::test {
@@ -98,6 +99,10 @@ class FormFixture {
 void WriteSoluc(const std::filesystem::path& work_directory);
 
 std::filesystem::path ExampleDirectory();
+
+// Checks that `window` holds every control of `layout` as the table gives it: its kind, panel,
+// place, text (as first shown), font and colours.
+void ExpectLaidOutAs(QWidget* window, const desktop::WindowLayout& layout);
 
 // The application's visible top-level windows and help windows may linger between tests.
 void CloseStrayWindows();

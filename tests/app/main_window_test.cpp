@@ -11,17 +11,10 @@
 
 #include "app/app_test_support.h"
 #include "app/help.h"
-#include "app/widgets.h"
+#include "desktop/layout.h"
 
 namespace tha::test {
 namespace {
-
-struct Control {
-  const char* name;
-  const char* parent;
-  QRect geometry;
-  const char* text;
-};
 
 TEST(MainWindow, IsLaidOutAsDrawn) {
   FormFixture fixture;
@@ -35,60 +28,12 @@ TEST(MainWindow, IsLaidOutAsDrawn) {
   EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
   EXPECT_EQ(form->font().family(), "MS Sans Serif");
   EXPECT_EQ(form->font().pointSize(), 8);
-
-  const Control controls[] = {
-      {"Draw3D2", "MForm", {1, 0, 315, 169}, nullptr},
-      {"Label3", "Draw3D2", {24, 24, 265, 57}, "Transformar datos desde Aulexa hacia Horadex "},
-      {"BExportar", "Draw3D2", {96, 120, 89, 25}, "Aceptar"},
-      {"Draw3D3", "MForm", {316, 0, 317, 169}, nullptr},
-      {"Label4", "Draw3D3", {8, 24, 305, 57}, "Transformar datos desde Horadex hacia Aulexa"},
-      {"BImportar", "Draw3D3", {96, 120, 89, 25}, "Aceptar"},
-      {"Draw3D1", "MForm", {0, 168, 633, 97}, nullptr},
-      {"Button1", "Draw3D1", {48, 40, 75, 25}, "F1 Ayuda"},
-      {"BClose", "Draw3D1", {256, 32, 89, 25}, "&Salir"},
-      {"Label1", "Draw3D1", {8, 72, 230, 13}, "TransHoradexAulexa para HX11 V-1.0"},
-  };
-  for (const Control& c : controls) {
-    auto* widget = form->findChild<QWidget*>(c.name);
-    ASSERT_NE(widget, nullptr) << c.name;
-    EXPECT_EQ(widget->parentWidget()->objectName(), c.parent) << c.name;
-    EXPECT_EQ(widget->geometry(), c.geometry) << c.name;
-    if (auto* label = qobject_cast<QLabel*>(widget)) {
-      EXPECT_EQ(label->text(), c.text) << c.name;
-    }
-    if (auto* button = qobject_cast<QPushButton*>(widget)) {
-      EXPECT_EQ(button->text(), c.text) << c.name;
-    }
-  }
-  for (const char* ok : {"BExportar", "BImportar"}) {
-    EXPECT_FALSE(form->findChild<QPushButton*>(ok)->icon().isNull()) << ok << " has no check mark";
-  }
-
-  for (const char* heading : {"Label3", "Label4"}) {
-    const QLabel* label = form->findChild<QLabel*>(heading);
-    EXPECT_EQ(label->font().family(), "Arial");
-    EXPECT_EQ(label->font().pointSize(), 12);
-    EXPECT_TRUE(label->font().bold());
-    EXPECT_TRUE(label->wordWrap());
-  }
-  const QLabel* version = form->findChild<QLabel*>("Label1");
-  EXPECT_TRUE(version->font().bold());
-  EXPECT_EQ(version->palette().color(QPalette::WindowText), QColor(Qt::red));
+  ExpectLaidOutAs(form.get(), desktop::MainFormLayout());
 }
 
 TEST(MainWindow, PanelsCarryTheirGradients) {
   FormFixture fixture;
   auto form = fixture.MakeForm({});
-  for (const char* half : {"Draw3D2", "Draw3D3"}) {
-    const auto* panel = form->findChild<app::GradientPanel*>(half);
-    EXPECT_EQ(panel->Top(), QColor(0xF9, 0xD3, 0x7D));
-    EXPECT_EQ(panel->Middle(), QColor(Qt::white));
-    EXPECT_EQ(panel->Bottom(), QColor(0xFF, 0xEE, 0xDD));
-  }
-  const auto* band = form->findChild<app::GradientPanel*>("Draw3D1");
-  EXPECT_EQ(band->Top(), QColor(0xC2, 0xCD, 0xFE));
-  EXPECT_EQ(band->Middle(), QColor(0xCF, 0xF2, 0xFE));
-  EXPECT_EQ(band->Bottom(), QColor(0xCC, 0xD8, 0xE6));
   // The painted band shows its colours top to bottom.
   const QImage image = form->grab().toImage();
   const QColor top = image.pixelColor(600, 168);

@@ -16,6 +16,7 @@
 
 #include "app/app_test_support.h"
 #include "app/plantillas_dialog.h"
+#include "desktop/layout.h"
 #include "import/template_choice.h"
 
 namespace tha::test {
@@ -86,29 +87,12 @@ TEST_F(PlantillasDialog, IsLaidOutAsDrawn) {
   EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
   EXPECT_FALSE(dialog->windowFlags() & Qt::WindowMinimizeButtonHint);
   EXPECT_FALSE(dialog->windowFlags() & Qt::WindowMaximizeButtonHint);
-  const struct {
-    const char* name;
-    QRect geometry;
-  } controls[] = {
-      {"LabelPlantillas", {16, 2, 321, 33}}, {"ComboBoxPlantilla", {8, 49, 81, 21}},
-      {"LabelNombre", {9, 76, 120, 23}},     {"LabelPlanFec1", {9, 106, 120, 23}},
-      {"LabelPlanFec2", {9, 138, 120, 23}},  {"Label1", {215, 30, 67, 18}},
-      {"ListBox1", {152, 47, 193, 114}},     {"BitBtnContinuar", {255, 165, 89, 25}},
-  };
-  for (const auto& c : controls) {
-    auto* widget = dialog->findChild<QWidget*>(c.name);
-    ASSERT_NE(widget, nullptr) << c.name;
-    EXPECT_EQ(widget->geometry(), c.geometry) << c.name;
-    EXPECT_EQ(widget->parentWidget()->objectName(), "Draw3D4") << c.name;
+  {
+    // As first shown, before the dialog fills in its template.
+    app::TPlantillas fresh(*choice);
+    ExpectLaidOutAs(&fresh, desktop::PlantillasLayout());
   }
-  EXPECT_EQ(dialog->findChild<QLabel*>("LabelPlantillas")->text(),
-            "Seleccione la Plantilla Horaria que quiere aplicar a su Horario en Horadex.");
-  EXPECT_EQ(dialog->findChild<QLabel*>("Label1")->text(), "HORAS");
   auto* continuar = dialog->findChild<QPushButton*>("BitBtnContinuar");
-  EXPECT_EQ(continuar->text(), "Continuar");
-  EXPECT_TRUE(continuar->isDefault());
-  EXPECT_FALSE(continuar->icon().isNull());
-  EXPECT_EQ(combo->palette().color(QPalette::Base), QColor(Qt::yellow));
   // Tab order: Continuar, the combo, the list; the first has the focus.
   ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
   EXPECT_EQ(QApplication::focusWidget(), continuar);
