@@ -15,11 +15,6 @@
 #include <tuple>
 #include <vector>
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
-
 #include "dbase/dbase.h"
 #include "run/paths.h"
 #include "samples/soluc_table.h"
@@ -159,11 +154,7 @@ std::vector<Lesson> Solve(const fs::path& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-#ifdef _WIN32
-  // UTF-8 bytes out as written, as on Linux.
-  _setmode(_fileno(stdout), _O_BINARY);
-  _setmode(_fileno(stderr), _O_BINARY);
-#endif
+  tha::SetBinaryStandardStreams();
   const std::vector<std::string> args = tha::CommandLineArguments(argc, argv);
   if (args.size() != 1 || args[0] == "--help") {
     std::cerr << "Uso: soluc-ejemplo DIRECTORIO_DE_TRABAJO\n"
