@@ -1,37 +1,21 @@
-#include "bench/process_stats.h"
+#include <cstdlib>
 
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#include <psapi.h>
-#else
 #include <sys/resource.h>
-#endif
+
+#include "bench/process.h"
+#include "storage/file_system.h"
 
 namespace tha::bench {
 
-#ifdef _WIN32
+namespace {
 
-std::uint64_t PeakMemoryBytes() {
-  PROCESS_MEMORY_COUNTERS counters{};
-  if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return 0;
-  return counters.PeakWorkingSetSize;
+std::string Quote(const std::string& argument) {
+  std::string quoted = "'";
+  for (char c : argument) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
 }
 
-double ProcessorSeconds() {
-  FILETIME created, exited, kernel, user;
-  if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return 0;
-  const auto seconds = [](const FILETIME& time) {
-    const std::uint64_t ticks =
-        (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-    return static_cast<double>(ticks) / 1e7;  // 100-nanosecond ticks
-  };
-  return seconds(kernel) + seconds(user);
-}
-
-#else
+}  // namespace
 
 std::uint64_t PeakMemoryBytes() {
   rusage usage{};
@@ -52,6 +36,10 @@ double ProcessorSeconds() {
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-#endif
+int RunProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments) {
+  std::string command = Quote(files::PathText(program));
+  for (const std::string& argument : arguments) command += " " + Quote(argument);
+  return std::system(command.c_str());
+}
 
 }  // namespace tha::bench
