@@ -16,6 +16,7 @@
 #include "app/widgets.h"
 #include "export/export_run.h"
 #include "import/import_run.h"
+#include "storage/file_system.h"
 
 namespace tha::app {
 namespace {
@@ -72,8 +73,7 @@ TMForm::TMForm(Startup startup, QWidget* parent)
       context_(std::move(startup.context)),
       embed_(std::move(startup.embed)),
       host_(this) {
-  SetHelpDirectory(QString::fromStdString(
-      reinterpret_cast<const char*>(context_.program_directory.u8string().c_str())));
+  SetHelpDirectory(QString::fromStdString(files::PathText(context_.program_directory)));
   BuildControls();
   FormCreate();
 }

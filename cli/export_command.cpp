@@ -42,14 +42,14 @@ int RunExportCommand(const std::vector<std::string>& args) {
   const std::optional<std::string> output = parsed->Value("--output");
 
   RunContext context;
-  context.working_directory = workdir ? PathFromUtf8(*workdir) : DefaultWorkingDirectory();
+  context.working_directory = workdir ? files::PathFromUtf8(*workdir) : DefaultWorkingDirectory();
   context.program_directory = ExecutableDirectory();
   if (!RequireWorkingDirectory(context.working_directory)) return kExitError;
 
   ExportOptions options;
-  if (output) options.output = PathFromUtf8(*output);
+  if (output) options.output = files::PathFromUtf8(*output);
 
-  ConsoleHost host(files::PathText(PathFromUtf8(file)), std::nullopt);
+  ConsoleHost host(files::PathText(files::PathFromUtf8(file)), std::nullopt);
   ExportReport report;
   switch (RunExport(context, host, &report, options)) {
     case RunOutcome::kCompleted:

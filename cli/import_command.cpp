@@ -11,6 +11,7 @@
 #include "cli/console_host.h"
 #include "cli/options.h"
 #include "run/paths.h"
+#include "storage/file_system.h"
 #include "text/text_encoding.h"
 #include "import/import_run.h"
 
@@ -35,11 +36,6 @@ const OrderSyntax kImportSyntax{
     "Falta el archivo XML",
     {"--check", "--verbose"}};
 
-std::string PathToUtf8(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
 }  // namespace
 
 int RunImportCommand(const std::vector<std::string>& args) {
@@ -53,21 +49,21 @@ int RunImportCommand(const std::vector<std::string>& args) {
   const std::optional<std::string> template_code = parsed->Value("--template");
 
   RunContext context;
-  context.working_directory = workdir ? PathFromUtf8(*workdir) : DefaultWorkingDirectory();
+  context.working_directory = workdir ? files::PathFromUtf8(*workdir) : DefaultWorkingDirectory();
   context.program_directory = ExecutableDirectory();
   if (!RequireWorkingDirectory(context.working_directory)) return kExitError;
 
   ImportOptions options;
-  if (nivelex) options.nivelex = PathFromUtf8(*nivelex);
+  if (nivelex) options.nivelex = files::PathFromUtf8(*nivelex);
   if (const std::optional<std::string> backups = parsed->Value("--backups")) {
-    options.backups = PathFromUtf8(*backups);
+    options.backups = files::PathFromUtf8(*backups);
   }
   options.check = parsed->Has("--check");
   std::optional<std::string> template_cp1252;
   if (template_code) template_cp1252 = Utf8ToCp1252(*template_code);
 
   // The file in its preferred form, so that the paths made beside it show one kind of separator.
-  ConsoleHost host(PathToUtf8(PathFromUtf8(file)), template_cp1252);
+  ConsoleHost host(files::PathText(files::PathFromUtf8(file)), template_cp1252);
   ImportReport report;
   switch (RunImport(context, host, &report, options)) {
     case RunOutcome::kCompleted:

@@ -30,15 +30,6 @@ constexpr const char* kPeriodosNoEncontrado =
     "ATENCIÓN - PERIODOS.DBF No encontrado - Importe de nuevo XML de AULEXA.";
 constexpr const char* kProcesoFinalizado = "Proceso finalizado";
 
-fs::path PathFromUtf8(const std::string& utf8) {
-  return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-std::string Utf8FromPath(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
 bool IsExistingFile(const fs::path& path) {
   std::error_code ignored;
   return !path.empty() && fs::is_regular_file(path, ignored);
@@ -119,7 +110,7 @@ std::optional<std::string> StaleSolutionWarning(const fs::path& directory) {
 void RefuseInputAsOutput(const fs::path& input, const fs::path& output) {
   std::error_code ignored;
   if (fs::equivalent(input, output, ignored)) {
-    throw ExchangeError(Utf8FromPath(output) +
+    throw ExchangeError(files::PathText(output) +
                         ": la salida no puede ser el propio archivo de entrada");
   }
 }
@@ -127,11 +118,12 @@ void RefuseInputAsOutput(const fs::path& input, const fs::path& output) {
 }  // namespace
 
 fs::path DefaultOutputPath(const fs::path& input) {
-  return input.parent_path() / (u8"ResultadoHoradex" + input.filename().u8string());
+  return input.parent_path() /
+         files::PathFromUtf8("ResultadoHoradex" + files::PathText(input.filename()));
 }
 
 std::string ExportReport::Text(bool every_warning) const {
-  std::string text = "Archivo escrito: " + Utf8FromPath(output) + "\n";
+  std::string text = "Archivo escrito: " + files::PathText(output) + "\n";
   text += "Profesores: " + std::to_string(teachers) + "\n";
   text += "Actividades escritas: " + std::to_string(activities) + "\n";
   if (every_warning) text += FullWarningList(warnings);
@@ -141,7 +133,7 @@ std::string ExportReport::Text(bool every_warning) const {
 std::string ExportReport::Summary() const {
   const std::string first =
       solution_stale && !warnings.empty() ? warnings.front().text + "\n" : "";
-  std::string summary = first + "Archivo escrito: " + Utf8FromPath(fs::absolute(output)) + "\n" +
+  std::string summary = first + "Archivo escrito: " + files::PathText(fs::absolute(output)) + "\n" +
                         CountText(teachers, "profesor", "profesores") + ", " +
                         CountText(activities, "actividad", "actividades") + "; " +
                         CountText(warnings.size(), "aviso", "avisos") + ".";
@@ -155,7 +147,7 @@ std::string ExportReport::Summary() const {
 RunOutcome RunExport(RunContext& context, RunHost& host, ExportReport* report,
                      const ExportOptions& options) {
   if (auto chosen = host.ChooseExchangeFile(context.archivo_xml)) context.archivo_xml = *chosen;
-  const fs::path input = PathFromUtf8(context.archivo_xml);
+  const fs::path input = files::PathFromUtf8(context.archivo_xml);
   if (!IsExistingFile(input)) {
     host.ShowMessage({kNoExisteArchivo, FileLookedFor(context.archivo_xml)});
     return RunOutcome::kFileMissing;

@@ -34,10 +34,6 @@ constexpr const char* kProcesoFinalizado = "Proceso finalizado";
 constexpr const char* kComprobacionFinalizada =
     "Comprobación finalizada: no se ha modificado nada";
 
-fs::path PathFromUtf8(const std::string& text) {
-  return fs::path(std::u8string(text.begin(), text.end()));
-}
-
 bool IsFile(const fs::path& file) {
   std::error_code error;
   return fs::is_regular_file(file, error);
@@ -213,7 +209,7 @@ RunOutcome RunImport(RunContext& context, RunHost& host, ImportReport* report_ou
   if (std::optional<std::string> chosen = host.ChooseExchangeFile(context.archivo_xml)) {
     context.archivo_xml = *chosen;
   }
-  const fs::path exchange_file = PathFromUtf8(context.archivo_xml);
+  const fs::path exchange_file = files::PathFromUtf8(context.archivo_xml);
   if (context.archivo_xml.empty() || !IsFile(exchange_file)) {
     host.ShowMessage({kNoExisteArchivo, FileLookedFor(context.archivo_xml)});
     return RunOutcome::kFileMissing;

@@ -2,8 +2,6 @@
 // paths_windows.cpp.
 #include "run/paths.h"
 
-#include <string>
-
 #include "run/paths_internal.h"
 
 namespace tha {
@@ -14,13 +12,6 @@ std::filesystem::path DefaultWorkingDirectory() {
     return configured;
   }
   return internal::SystemWorkingDirectory();
-}
-
-// make_preferred changes nothing where '/' is the only separator.
-std::filesystem::path PathFromUtf8(std::string_view utf8) {
-  std::filesystem::path path(std::u8string(utf8.begin(), utf8.end()));
-  path.make_preferred();
-  return path;
 }
 
 }  // namespace tha

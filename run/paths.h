@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace tha {
@@ -26,9 +25,5 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv);
 // Windows the C runtime's text mode would turn every "\n" into "\r\n". The command-line programs
 // call it first thing.
 void SetBinaryStandardStreams();
-
-// A path given as UTF-8 text; on Windows with its separators all made backslashes, so that
-// messages that name it or a file inside it show one kind.
-std::filesystem::path PathFromUtf8(std::string_view utf8);
 
 }  // namespace tha

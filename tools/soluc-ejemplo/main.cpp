@@ -18,6 +18,7 @@
 #include "dbase/dbase.h"
 #include "run/paths.h"
 #include "samples/soluc_table.h"
+#include "storage/file_system.h"
 
 namespace fs = std::filesystem;
 using tha::dbase::OpenMode;
@@ -163,7 +164,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    const fs::path dir = tha::PathFromUtf8(args[0]);
+    const fs::path dir = tha::files::PathFromUtf8(args[0]);
     const std::vector<Lesson> lessons = Solve(dir);
     tha::example::WriteSoluc(dir, lessons);
     const auto without_day = std::count_if(lessons.begin(), lessons.end(),
