@@ -6,12 +6,12 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include "app/help_internal.h"
 
 namespace tha::app {
 namespace {
@@ -33,25 +33,6 @@ QString HelpFilePath() {
   return file.isAbsolute() ? file.filePath() : QDir(HelpDirectory()).filePath(HelpFile());
 }
 
-bool DesktopShowsHtmlHelp() {
-#if defined(_WIN32)
-  return true;
-#else
-  const QString xdg_mime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
-  if (xdg_mime.isEmpty()) return false;
-  for (const char* type : {"application/vnd.ms-htmlhelp", "application/x-chm"}) {
-    QProcess query;
-    query.start(xdg_mime, {QStringLiteral("query"), QStringLiteral("default"),
-                           QString::fromLatin1(type)});
-    if (query.waitForFinished(3000) && query.exitCode() == 0 &&
-        !query.readAllStandardOutput().trimmed().isEmpty()) {
-      return true;
-    }
-  }
-  return false;
-#endif
-}
-
 // A help file of the desktop's kind beside the program takes the place of the manual; its
 // viewer opens it on its contents, whatever the topic asked for.
 bool OpenHelpFile() {
@@ -59,7 +40,7 @@ bool OpenHelpFile() {
   if (!path.endsWith(QStringLiteral(".chm"), Qt::CaseInsensitive) || !QFileInfo::exists(path)) {
     return false;
   }
-  return DesktopShowsHtmlHelp() && QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+  return internal::DesktopShowsHtmlHelp() && QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 void ShowManual(QWidget* owner, const QString& page, const std::function<void(QWidget*)>& adopt) {

@@ -14,6 +14,7 @@
 #include "desktop/layout.h"
 #include "export/export_run.h"
 #include "import/import_run.h"
+#include "storage/file_system.h"
 
 namespace tha::app {
 namespace {
@@ -36,8 +37,7 @@ TMForm::TMForm(Startup startup, QWidget* parent)
       embed_(std::move(startup.embed)),
       host_(this),
       model_(Utf8Parameters(startup.parameters), context_.program_directory, *this) {
-  SetHelpDirectory(QString::fromStdString(
-      reinterpret_cast<const char*>(context_.program_directory.u8string().c_str())));
+  SetHelpDirectory(QString::fromStdString(files::PathText(context_.program_directory)));
 
   const desktop::WindowLayout& layout = desktop::MainFormLayout();
   setObjectName(QString::fromUtf8(layout.name));

@@ -25,7 +25,7 @@
 #include <pugixml.hpp>
 
 #include "bench/invented_school.h"
-#include "bench/process_stats.h"
+#include "bench/process.h"
 #include "export/export_run.h"
 #include "storage/file_system.h"
 #include "run/paths.h"
@@ -150,16 +150,6 @@ int RunMeasurement(const std::string& kind, const fs::path& root, const fs::path
 
 // ---- The driver ----
 
-std::string Quote(const std::string& argument) {
-#ifdef _WIN32
-  return "\"" + argument + "\"";
-#else
-  std::string quoted = "'";
-  for (char c : argument) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-#endif
-}
-
 struct Sample {
   double seconds = 0;
   double cpu_seconds = 0;
@@ -169,13 +159,10 @@ struct Sample {
 Sample MeasureInChild(const fs::path& self, const std::string& kind, const SchoolFiles& school) {
   const fs::path result = school.root / "measurement.txt";
   fs::remove(result);
-  std::string command = Quote(files::PathText(self)) + " --measure " + kind + " " +
-                        Quote(files::PathText(school.root)) + " " +
-                        Quote(files::PathText(result));
-#ifdef _WIN32
-  command = "\"" + command + "\"";  // cmd.exe strips one pair of quotes around the whole line
-#endif
-  if (std::system(command.c_str()) != 0) throw std::runtime_error("measuring " + kind + " failed");
+  if (bench::RunProgram(self, {"--measure", kind, files::PathText(school.root),
+                                files::PathText(result)}) != 0) {
+    throw std::runtime_error("measuring " + kind + " failed");
+  }
   Sample sample;
   std::ifstream(result) >> sample.seconds >> sample.cpu_seconds >> sample.peak;
   if (sample.seconds <= 0) throw std::runtime_error("no result for " + kind);

@@ -1,66 +1,18 @@
 #include "cli/console_host.h"
 
-#include <cstdio>
 #include <iostream>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
-
+#include "cli/console.h"
 #include "import/template_choice.h"
 #include "text/text_encoding.h"
-#include "text/wide_text.h"
 
 namespace tha::cli {
 
 namespace {
-
-// Whether a person can answer on standard input.
-bool IsInteractiveTerminal() {
-#ifdef _WIN32
-  // _isatty is also true for the NUL device; only a console has a console mode.
-  DWORD mode = 0;
-  return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
-#else
-  return isatty(fileno(stdin)) != 0;
-#endif
-}
-
-// Reads one answer line as UTF-8. A Windows console hands narrow reads over in its own code page
-// (850 or 1252 in a Spanish Windows), so an accented code typed there is read as UTF-16 instead.
-bool ReadAnswer(std::string& line) {
-#ifdef _WIN32
-  HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-  DWORD mode = 0;
-  if (GetConsoleMode(input, &mode)) {
-    std::wstring typed;
-    for (;;) {
-      wchar_t unit = 0;
-      DWORD read = 0;
-      if (!ReadConsoleW(input, &unit, 1, &read, nullptr) || read == 0) {
-        if (typed.empty()) return false;
-        break;
-      }
-      if (unit == L'\n') break;
-      typed += unit;
-    }
-    if (!typed.empty() && typed.back() == L'\r') typed.pop_back();
-    if (!typed.empty() && typed.front() == L'\x1A') return false;  // Ctrl+Z: the end of input
-    line = Utf8FromWide(typed);
-    return true;
-  }
-#endif
-  return static_cast<bool>(std::getline(std::cin, line));
-}
 
 std::string Shown(std::string_view cp1252) { return Cp1252ToUtf8(TrimControl(cp1252)); }
 

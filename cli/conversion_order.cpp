@@ -8,14 +8,14 @@ namespace tha::cli {
 std::optional<RunContext> ConversionContext(const OrderArguments& parsed) {
   const std::optional<std::string> workdir = parsed.Value("--workdir");
   RunContext context;
-  context.working_directory = workdir ? PathFromUtf8(*workdir) : DefaultWorkingDirectory();
+  context.working_directory = workdir ? files::PathFromUtf8(*workdir) : DefaultWorkingDirectory();
   context.program_directory = ExecutableDirectory();
   if (!RequireWorkingDirectory(context.working_directory)) return std::nullopt;
   return context;
 }
 
 std::string ExchangeFileText(const std::string& operand) {
-  return files::PathText(PathFromUtf8(operand));
+  return files::PathText(files::PathFromUtf8(operand));
 }
 
 }  // namespace tha::cli

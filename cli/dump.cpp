@@ -11,7 +11,6 @@
 #include "cli/commands.h"
 #include "cli/options.h"
 #include "dbase/dbase.h"
-#include "run/paths.h"
 #include "storage/file_system.h"
 #include "text/text_encoding.h"
 
@@ -202,13 +201,10 @@ int RunDumpCommand(const std::vector<std::string>& args) {
     }
   }
 
-  const fs::path path = PathFromUtf8(file);
+  const fs::path path = files::PathFromUtf8(file);
   fs::path directory = path.parent_path();
   if (directory.empty()) directory = ".";
-  const std::string name = [&] {
-    const std::u8string text = path.filename().u8string();
-    return std::string(text.begin(), text.end());
-  }();
+  const std::string name = files::PathText(path.filename());
   if (!files::FindFileIgnoringCase(directory, name)) {
     std::cerr << "No existe el archivo '" << file << "'\n";
     return kExitPrecondition;

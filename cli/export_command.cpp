@@ -42,7 +42,7 @@ int RunExportCommand(const std::vector<std::string>& args) {
 
   ExportOptions options;
   if (const std::optional<std::string> output = parsed->Value("--output")) {
-    options.output = PathFromUtf8(*output);
+    options.output = files::PathFromUtf8(*output);
   }
 
   ConsoleHost host(ExchangeFileText(*parsed->operand), std::nullopt);

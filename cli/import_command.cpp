@@ -12,6 +12,7 @@
 #include "cli/console_host.h"
 #include "cli/options.h"
 #include "run/paths.h"
+#include "storage/file_system.h"
 #include "text/text_encoding.h"
 #include "import/import_run.h"
 
@@ -47,10 +48,10 @@ int RunImportCommand(const std::vector<std::string>& args) {
 
   ImportOptions options;
   if (const std::optional<std::string> nivelex = parsed->Value("--nivelex")) {
-    options.nivelex = PathFromUtf8(*nivelex);
+    options.nivelex = files::PathFromUtf8(*nivelex);
   }
   if (const std::optional<std::string> backups = parsed->Value("--backups")) {
-    options.backups = PathFromUtf8(*backups);
+    options.backups = files::PathFromUtf8(*backups);
   }
   options.check = parsed->Has("--check");
   std::optional<std::string> template_cp1252;

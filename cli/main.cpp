@@ -1,27 +1,14 @@
 // horadex-aulexa: the converter on the command line.
-#include <cstddef>
 #include <exception>
 #include <iostream>
-#include <memory>
 #include <new>
-#include <streambuf>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#endif
-
 #include "cli/commands.h"
+#include "cli/console.h"
 #include "run/run_host.h"
 #include "run/paths.h"
-#include "text/wide_text.h"
 
 namespace {
 
@@ -53,107 +40,11 @@ constexpr const char* kUsage =
     "\n"
     "Códigos de salida: 0 terminado, 1 error, 2 uso incorrecto, 3 falta un archivo necesario.\n";
 
-#ifdef _WIN32
-// A console shows bytes in its own code page (850 or 1252 in a Spanish Windows), and the C runtime
-// hands it one byte at a time, so the program's UTF-8 would come out garbled. A stream that goes
-// to a console writes its text there as UTF-16, whole characters at a time; a stream that goes to
-// a file or a pipe keeps its bytes, the same as on Linux.
-class ConsoleBuffer : public std::streambuf {
- public:
-  explicit ConsoleBuffer(HANDLE console) : console_(console) {}
-
- protected:
-  int_type overflow(int_type c) override {
-    if (traits_type::eq_int_type(c, traits_type::eof())) return sync() == 0 ? 0 : c;
-    pending_ += traits_type::to_char_type(c);
-    if (pending_.size() >= kChunk) Write();
-    return c;
-  }
-  std::streamsize xsputn(const char* bytes, std::streamsize count) override {
-    pending_.append(bytes, static_cast<std::size_t>(count));
-    if (pending_.size() >= kChunk) Write();
-    return count;
-  }
-  int sync() override { return Write() ? 0 : -1; }
-
- private:
-  static constexpr std::size_t kChunk = 4096;
-
-  // Writes what is pending but an unfinished character at its end, whose bytes are yet to come.
-  bool Write() {
-    std::size_t complete = pending_.size();
-    for (std::size_t back = 1; back <= 3 && back <= pending_.size(); ++back) {
-      const auto byte = static_cast<unsigned char>(pending_[pending_.size() - back]);
-      if ((byte & 0xC0) == 0x80) continue;  // a continuation byte: look further back
-      const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
-      if (length > back) complete = pending_.size() - back;
-      break;
-    }
-    if (complete == 0) return true;
-    const std::wstring text = tha::WideFromUtf8(std::string_view(pending_).substr(0, complete));
-    pending_.erase(0, complete);
-    const wchar_t* next = text.data();
-    DWORD left = static_cast<DWORD>(text.size());
-    while (left > 0) {
-      DWORD written = 0;
-      if (!WriteConsoleW(console_, next, left, &written, nullptr) || written == 0) return false;
-      next += written;
-      left -= written;
-    }
-    return true;
-  }
-
-  HANDLE console_;
-  std::string pending_;
-};
-
-// Puts ConsoleBuffer under std::cout and std::cerr where they go to a console, for as long as it
-// lives.
-class ConsoleStreams {
- public:
-  ConsoleStreams() {
-    Attach(std::cout, STD_OUTPUT_HANDLE, out_, previous_out_);
-    Attach(std::cerr, STD_ERROR_HANDLE, err_, previous_err_);
-  }
-  ~ConsoleStreams() {
-    if (out_) {
-      std::cout.flush();
-      std::cout.rdbuf(previous_out_);
-    }
-    if (err_) {
-      std::cerr.flush();
-      std::cerr.rdbuf(previous_err_);
-    }
-  }
-  ConsoleStreams(const ConsoleStreams&) = delete;
-  ConsoleStreams& operator=(const ConsoleStreams&) = delete;
-
- private:
-  static void Attach(std::ostream& stream, DWORD which, std::unique_ptr<ConsoleBuffer>& buffer,
-                     std::streambuf*& previous) {
-    HANDLE handle = GetStdHandle(which);
-    DWORD mode = 0;
-    if (handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode)) return;
-    stream.flush();
-    buffer = std::make_unique<ConsoleBuffer>(handle);
-    previous = stream.rdbuf(buffer.get());
-  }
-
-  std::unique_ptr<ConsoleBuffer> out_, err_;
-  std::streambuf* previous_out_ = nullptr;
-  std::streambuf* previous_err_ = nullptr;
-};
-#endif
-
 }  // namespace
 
 int main(int argc, char** argv) {
-#ifdef _WIN32
-  // The bytes go out as written, as on Linux: text mode would turn every "\n" into "\r\n".
-  _setmode(_fileno(stdout), _O_BINARY);
-  _setmode(_fileno(stderr), _O_BINARY);
-  const ConsoleStreams console;
-#endif
+  tha::SetBinaryStandardStreams();
+  const tha::cli::ConsoleStreams console;
   const std::vector<std::string> args = tha::CommandLineArguments(argc, argv);
   if (args.empty()) {
     std::cerr << kUsage;

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "cli/commands.h"
+#include "storage/file_system.h"
 
 namespace tha::cli {
 
@@ -16,8 +17,7 @@ std::optional<std::string> OrderArguments::Value(std::string_view option) const 
 bool RequireWorkingDirectory(const std::filesystem::path& directory) {
   std::error_code ignored;
   if (std::filesystem::is_directory(directory, ignored)) return true;
-  const std::u8string shown = directory.u8string();
-  std::cerr << "No existe el directorio de trabajo: " << std::string(shown.begin(), shown.end())
+  std::cerr << "No existe el directorio de trabajo: " << files::PathText(directory)
             << "\nIndique el de Horadex con --workdir DIR o con la variable HORADEX_WORKDIR.\n";
   return false;
 }

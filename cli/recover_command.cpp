@@ -8,6 +8,7 @@
 #include "cli/commands.h"
 #include "cli/options.h"
 #include "run/paths.h"
+#include "storage/file_system.h"
 #include "storage/working_directory.h"
 
 namespace tha::cli {
@@ -33,7 +34,7 @@ int RunRecoverCommand(const std::vector<std::string>& args) {
   const std::optional<OrderArguments> parsed = ParseOrderArguments(kRecoverSyntax, args, &exit_code);
   if (!parsed) return exit_code;
   const std::optional<std::string> given = parsed->Value("--workdir");
-  const fs::path directory = given ? PathFromUtf8(*given)
+  const fs::path directory = given ? files::PathFromUtf8(*given)
                                    : DefaultWorkingDirectory();
   if (!RequireWorkingDirectory(directory)) return kExitError;
   const workdir::Hold hold(directory);

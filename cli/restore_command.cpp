@@ -122,11 +122,11 @@ int RunRestoreCommand(const std::vector<std::string>& args) {
       ParseOrderArguments(kRestoreSyntax, args, &exit_code);
   if (!parsed) return exit_code;
   const std::optional<std::string> given = parsed->Value("--workdir");
-  const fs::path directory = given ? PathFromUtf8(*given) : DefaultWorkingDirectory();
+  const fs::path directory = given ? files::PathFromUtf8(*given) : DefaultWorkingDirectory();
   if (!RequireWorkingDirectory(directory)) return kExitError;
   std::optional<fs::path> root_given;
   if (const std::optional<std::string> backups = parsed->Value("--backups")) {
-    root_given = PathFromUtf8(*backups);
+    root_given = files::PathFromUtf8(*backups);
   }
   const fs::path root = BackupRoot(root_given);
   const std::vector<backups::Backup> all = backups::List(root, directory);

@@ -29,11 +29,6 @@ constexpr const char* kPeriodosNoEncontrado =
     "ATENCIÓN - PERIODOS.DBF No encontrado - Importe de nuevo XML de AULEXA.";
 constexpr const char* kProcesoFinalizado = "Proceso finalizado";
 
-std::string Utf8FromPath(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
 dbase::Table ComponentTable(const fs::path& directory, const tables::WorkingTable& table) {
   return dbase::Table(directory, std::string(table.file), std::string(table.component));
 }
@@ -109,7 +104,7 @@ std::optional<std::string> StaleSolutionWarning(const fs::path& directory) {
 void RefuseInputAsOutput(const fs::path& input, const fs::path& output) {
   std::error_code ignored;
   if (fs::equivalent(input, output, ignored)) {
-    throw ExchangeError(Utf8FromPath(output) +
+    throw ExchangeError(files::PathText(output) +
                         ": la salida no puede ser el propio archivo de entrada");
   }
 }
@@ -117,11 +112,12 @@ void RefuseInputAsOutput(const fs::path& input, const fs::path& output) {
 }  // namespace
 
 fs::path DefaultOutputPath(const fs::path& input) {
-  return input.parent_path() / (u8"ResultadoHoradex" + input.filename().u8string());
+  return input.parent_path() /
+         files::PathFromUtf8("ResultadoHoradex" + files::PathText(input.filename()));
 }
 
 std::string ExportReport::Text(bool every_warning) const {
-  std::string text = "Archivo escrito: " + Utf8FromPath(output) + "\n";
+  std::string text = "Archivo escrito: " + files::PathText(output) + "\n";
   text += "Profesores: " + std::to_string(teachers) + "\n";
   text += "Actividades escritas: " + std::to_string(activities) + "\n";
   if (every_warning) text += FullWarningList(warnings);
@@ -131,7 +127,7 @@ std::string ExportReport::Text(bool every_warning) const {
 std::string ExportReport::Summary() const {
   const std::string first =
       solution_stale && !warnings.empty() ? warnings.front().text + "\n" : "";
-  std::string summary = first + "Archivo escrito: " + Utf8FromPath(fs::absolute(output)) + "\n" +
+  std::string summary = first + "Archivo escrito: " + files::PathText(fs::absolute(output)) + "\n" +
                         CountText(teachers, "profesor", "profesores") + ", " +
                         CountText(activities, "actividad", "actividades") + "; " +
                         CountText(warnings.size(), "aviso", "avisos") + ".";

@@ -9,14 +9,6 @@
 
 #include "import/template_choice.h"
 
-#ifdef _WIN32
-#include <process.h>
-#define THA_GETPID _getpid
-#else
-#include <unistd.h>
-#define THA_GETPID getpid
-#endif
-
 namespace tha::fuzz {
 
 namespace fs = std::filesystem;
@@ -48,7 +40,7 @@ Cleanup& Created() {
 }  // namespace
 
 fs::path ScratchDirectory(std::string_view name) {
-  const fs::path directory = ScratchRoot() / ("tha-fuzz-" + std::to_string(THA_GETPID()) + "-" +
+  const fs::path directory = ScratchRoot() / ("tha-fuzz-" + std::to_string(ProcessId()) + "-" +
                                               std::string(name));
   fs::remove_all(directory);
   fs::create_directories(directory);

@@ -42,4 +42,8 @@ class QuietHost : public RunHost {
 // The project's source directory, for the example school.
 std::filesystem::path SourceDirectory();
 
+// This process's id, which keeps apart the scratch directories of fuzzers run side by side. Each
+// system's half defines it (fuzz_support_posix.cpp, fuzz_support_windows.cpp).
+unsigned long ProcessId();
+
 }  // namespace tha::fuzz

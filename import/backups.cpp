@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "dbase/dbase.h"
-#include "run/paths.h"
 #include "storage/file_system.h"
 #include "storage/working_directory.h"
 #include "run/working_tables.h"
@@ -71,7 +70,7 @@ void Stage(const backups::Backup& backup, const TableSet& set, const fs::path& s
                              "' no tiene ninguna tabla. No se ha modificado ninguna tabla.");
   }
   for (const auto& [upper, file] : staged) {
-    files::WriteFileAtomically(staging / PathFromUtf8(upper), files::ReadWholeFile(file),
+    files::WriteFileAtomically(staging / files::PathFromUtf8(upper), files::ReadWholeFile(file),
                                files::Flush::kLater);
   }
 }

@@ -119,7 +119,7 @@ void ReplaceTableSet(const fs::path& working_directory, const fs::path& staging,
   // The staged files were written without flushing: they reach the disk here, before any of
   // them takes an old file's place.
   for (const std::string& name : replacement.new_files) {
-    files::FlushFile(staging / fs::path(std::u8string(name.begin(), name.end())));
+    files::FlushFile(staging / files::PathFromUtf8(name));
   }
 
   journal::Begin(working_directory, replacement);

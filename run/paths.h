@@ -1,10 +1,11 @@
-// Where the program finds things: the working directory of the timetable product and the
-// program's own directory.
+// Where the program finds things, and what its system hands it: the working directory of the
+// timetable product, the program's own directory, its arguments and its standard streams. Each
+// system implements what differs in a file of its own (paths_posix.cpp, paths_windows.cpp); what
+// they share is in paths.cpp.
 #pragma once
 
 #include <filesystem>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace tha {
@@ -20,8 +21,9 @@ std::filesystem::path ExecutableDirectory();
 // command line: the narrow argv is in the ANSI code page and mangles what that cannot hold.
 std::vector<std::string> CommandLineArguments(int argc, char** argv);
 
-// A path given as UTF-8 text; on Windows with its separators all made backslashes, so that
-// messages that name it or a file inside it show one kind.
-std::filesystem::path PathFromUtf8(std::string_view utf8);
+// Standard output and error pass the program's bytes on as written, as they do on Linux: on
+// Windows the C runtime's text mode would turn every "\n" into "\r\n". The command-line programs
+// call it first thing.
+void SetBinaryStandardStreams();
 
 }  // namespace tha

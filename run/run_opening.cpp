@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "storage/file_system.h"
+
 namespace tha {
 namespace {
 
@@ -17,8 +19,7 @@ std::optional<std::filesystem::path> ChooseExistingExchangeFile(RunContext& cont
   if (std::optional<std::string> chosen = host.ChooseExchangeFile(context.archivo_xml)) {
     context.archivo_xml = *chosen;
   }
-  const std::filesystem::path file(
-      std::u8string(context.archivo_xml.begin(), context.archivo_xml.end()));
+  const std::filesystem::path file = files::PathFromUtf8(context.archivo_xml);
   std::error_code error;
   if (context.archivo_xml.empty() || !std::filesystem::is_regular_file(file, error)) {
     host.ShowMessage({kNoExisteArchivo, FileLookedFor(context.archivo_xml)});

@@ -19,6 +19,13 @@ using internal::Fault;
 using internal::Operation;
 using internal::Quoted;
 
+fs::path PathFromUtf8(std::string_view utf8) {
+  fs::path path(std::u8string(utf8.begin(), utf8.end()));
+  // Nothing changes where '/' is the only separator.
+  path.make_preferred();
+  return path;
+}
+
 std::string PathText(const fs::path& path) {
   const std::u8string text = path.u8string();
   return std::string(text.begin(), text.end());

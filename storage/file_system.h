@@ -21,7 +21,11 @@ namespace tha::files {
 using NativeHandle = std::intptr_t;
 inline constexpr NativeHandle kNoHandle = -1;
 
-// A path as UTF-8 text, for messages.
+// The program's one conversion of a path from UTF-8 text and back (the command line's and the
+// desktop's paths, the names in the journal and the backups, every message that names a file).
+// A path from text has the system's separators: on Windows a '/' becomes '\', so that messages
+// that name the path or a file inside it show one kind.
+std::filesystem::path PathFromUtf8(std::string_view utf8);
 std::string PathText(const std::filesystem::path& path);
 
 // A failure of a file operation; what() is UTF-8 and names the file.

@@ -12,15 +12,12 @@
 namespace tha::journal {
 
 namespace fs = std::filesystem;
+using files::PathFromUtf8;
 
 namespace {
 
 constexpr std::string_view kFirstLine = "horadex-aulexa sustitucion 1";
 constexpr std::string_view kLastLine = "fin";
-
-fs::path FromUtf8(std::string_view text) {
-  return fs::path(std::u8string(text.begin(), text.end()));
-}
 
 bool Exists(const fs::path& path) {
   std::error_code ignored;
@@ -65,7 +62,7 @@ void Finish(const fs::path& working_directory, const Replacement& replacement) {
   // staging folder, a file of its name in the working directory is the new one.
   const bool moving_in = std::any_of(
       replacement.new_files.begin(), replacement.new_files.end(),
-      [&](const std::string& name) { return !Exists(replacement.staging / FromUtf8(name)); });
+      [&](const std::string& name) { return !Exists(replacement.staging / PathFromUtf8(name)); });
   std::error_code ignored;
   fs::create_directory(replacement.backup, ignored);
   for (const std::string& name : replacement.old_files) {
@@ -75,12 +72,12 @@ void Finish(const fs::path& working_directory, const Replacement& replacement) {
                                    return EqualIgnoringAsciiCase(name, other);
                                  });
     if (!replaced_already) {
-      MoveIfThere(working_directory / FromUtf8(name), replacement.backup / FromUtf8(name));
+      MoveIfThere(working_directory / PathFromUtf8(name), replacement.backup / PathFromUtf8(name));
     }
   }
   for (const std::string& name : replacement.new_files) {
-    const fs::path staged = replacement.staging / FromUtf8(name);
-    const fs::path placed = working_directory / FromUtf8(name);
+    const fs::path staged = replacement.staging / PathFromUtf8(name);
+    const fs::path placed = working_directory / PathFromUtf8(name);
     if (Exists(staged)) {
       files::Rename(staged, placed);
     } else if (!Exists(placed)) {
@@ -92,10 +89,10 @@ void Finish(const fs::path& working_directory, const Replacement& replacement) {
 
 void RollBack(const fs::path& working_directory, const Replacement& replacement) {
   for (auto name = replacement.new_files.rbegin(); name != replacement.new_files.rend(); ++name) {
-    MoveIfThere(working_directory / FromUtf8(*name), replacement.staging / FromUtf8(*name));
+    MoveIfThere(working_directory / PathFromUtf8(*name), replacement.staging / PathFromUtf8(*name));
   }
   for (auto name = replacement.old_files.rbegin(); name != replacement.old_files.rend(); ++name) {
-    MoveIfThere(replacement.backup / FromUtf8(*name), working_directory / FromUtf8(*name));
+    MoveIfThere(replacement.backup / PathFromUtf8(*name), working_directory / PathFromUtf8(*name));
   }
   files::FlushDirectory(working_directory);
 }
@@ -136,7 +133,7 @@ Replacement Read(const fs::path& working_directory) {
     const std::string_view key = line.substr(0, space);
     const std::string_view value = space == std::string_view::npos ? "" : line.substr(space + 1);
     if (key == "staging" && !value.empty()) {
-      replacement.staging = FromUtf8(value);
+      replacement.staging = PathFromUtf8(value);
     } else if ((key == "old" || key == "new") && IsPlainName(value)) {
       (key == "old" ? replacement.old_files : replacement.new_files).emplace_back(value);
     } else {

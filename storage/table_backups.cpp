@@ -14,6 +14,7 @@
 namespace tha::backups {
 
 namespace fs = std::filesystem;
+using files::PathFromUtf8;
 
 namespace {
 
@@ -33,10 +34,6 @@ constexpr std::string_view kRowsOf = "filas de ";
 constexpr std::string_view kUnknownRows = "desconocidas";
 
 std::string Name(const fs::path& path) { return files::PathText(path.filename()); }
-
-fs::path FromUtf8(std::string_view text) {
-  return fs::path(std::u8string(text.begin(), text.end()));
-}
 
 // FNV-1a, folded to 32 bits: short enough for a folder's name.
 std::string ShortHash(std::string_view text) {
@@ -197,7 +194,7 @@ void RemoveFolder(const fs::path& folder) {
 // Moves a backup out of the list first, so that one removed only in part is no backup.
 void RemoveBackup(const Backup& backup) {
   const fs::path leaving =
-      backup.folder.parent_path() / FromUtf8(std::string(kRemovedPrefix) + backup.name);
+      backup.folder.parent_path() / PathFromUtf8(std::string(kRemovedPrefix) + backup.name);
   files::Rename(backup.folder, leaving);
   RemoveFolder(leaving);
 }
@@ -226,11 +223,11 @@ std::vector<Backup> BackupsIn(const fs::path& folder) {
 }  // namespace
 
 fs::path DirectoryFolder(const fs::path& root, const fs::path& working_directory) {
-  return root / FromUtf8(ReadableName(working_directory) + "-" +
+  return root / PathFromUtf8(ReadableName(working_directory) + "-" +
                          ShortHash(internal::DirectoryIdentity(working_directory)));
 }
 
-fs::path Backup::ManifestFile() const { return folder / FromUtf8(kManifestName); }
+fs::path Backup::ManifestFile() const { return folder / PathFromUtf8(kManifestName); }
 
 std::vector<fs::path> Backup::Files() const {
   std::vector<fs::path> kept;
@@ -251,7 +248,7 @@ std::vector<Backup> List(const fs::path& root, const fs::path& working_directory
 Writer::Writer(const fs::path& root, const fs::path& working_directory)
     : working_directory_(working_directory),
       folder_(DirectoryFolder(root, working_directory)),
-      temporary_(folder_ / FromUtf8(kTemporaryName)) {
+      temporary_(folder_ / PathFromUtf8(kTemporaryName)) {
   files::CreateFolders(folder_);
   // What a writer or a removal that was cut short left: nobody else works here meanwhile.
   std::error_code error;
@@ -286,15 +283,15 @@ fs::path Writer::Commit(Manifest manifest) {
   manifest.date = DateText(now, ' ', ':');
   std::error_code ignored;
   manifest.working_directory = files::PathText(fs::absolute(working_directory_, ignored));
-  files::WriteFileAtomically(temporary_ / FromUtf8(kManifestName), ManifestText(manifest),
+  files::WriteFileAtomically(temporary_ / PathFromUtf8(kManifestName), ManifestText(manifest),
                              files::Flush::kLater);
   for (const fs::path& copy : kept_) files::FlushFile(copy);
-  files::FlushFile(temporary_ / FromUtf8(kManifestName));
+  files::FlushFile(temporary_ / PathFromUtf8(kManifestName));
   files::FlushDirectory(temporary_);
 
   const std::string base = DateText(now, '_', '-');
   const std::string name = NextOfSecond(folder_, base);
-  const fs::path backup = folder_ / FromUtf8(name);
+  const fs::path backup = folder_ / PathFromUtf8(name);
   files::Rename(temporary_, backup);
   try {
     files::FlushDirectory(folder_);

@@ -1,7 +1,6 @@
-// UTF-8 inside, UTF-16 at the Windows API (Windows only).
+// UTF-8 inside, UTF-16 at the Windows API. Defined on Windows only (wide_text_windows.cpp).
 #pragma once
 
-#ifdef _WIN32
 #include <string>
 #include <string_view>
 
@@ -11,4 +10,3 @@ std::wstring WideFromUtf8(std::string_view utf8);
 std::string Utf8FromWide(std::wstring_view wide);
 
 }  // namespace tha
-#endif

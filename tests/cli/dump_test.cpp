@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/dump_fixtures.h"
 #include "dbase/dbase.h"
 #include "support/test_support.h"
 
@@ -12,37 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using dbase::FieldKind;
-
-ProcessResult Dump(const std::vector<std::string>& args) {
-  std::string line = Quote(Utf8(ProgramPath("horadex-aulexa"))) + " dump";
-  for (const std::string& arg : args) line += " " + Quote(arg);
-  return RunCommand(line);
-}
-
-// A table of ours: accents, a comma, a quote and a line break in texts, and a row never filled.
-fs::path MakeTable(const fs::path& dir) {
-  dbase::CreateTable(dir, "ASIGT",
-                     {{"CASIG", FieldKind::kText, 12, 0},
-                      {"HORAS", FieldKind::kFloat, 19, 4},
-                      {"ORDEN", FieldKind::kInteger, 11, 0},
-                      {"ESTAREA", FieldKind::kLogical, 1, 0}});
-  dbase::Table table(dir, "ASIGT.DBF");
-  table.Open(dbase::OpenMode::kExclusive);
-  table.Append();
-  table.SetText("CASIG", "Ma\xF1" "ana, \"1\"");
-  table.SetFloat("HORAS", 2.5);
-  table.SetInteger("ORDEN", -480);
-  table.SetLogical("ESTAREA", true);
-  table.Post();
-  table.Append();
-  table.Post();
-  table.Append();
-  table.SetText("CASIG", "a\nb\\c");
-  table.SetFloat("HORAS", 3);
-  table.Post();
-  table.Close();
-  return dir / "ASIGT.DBF";
-}
 
 TEST(DumpCommand, PrintsCsvByDefault) {
   ScratchDir dir;
@@ -78,8 +48,8 @@ TEST(DumpCommand, PrintsJsonWithFieldsAndRows) {
             "    [\"a\\nb\\\\c\", 3, null, false]\n"
             "  ]\n"
             "}\n");
-#ifndef _WIN32  // Python cannot be run from a Windows test program (see THA_NEEDS_PYTHON)
-  // Python's own JSON reader agrees.
+  // Python's own JSON reader agrees, where this test program can run it.
+  if (!kCanRunPython) return;
   const ProcessResult parsed = RunPython(
       "import json, sys\n"
       "data = json.load(open(sys.argv[1], encoding='utf-8'))\n"
@@ -90,7 +60,6 @@ TEST(DumpCommand, PrintsJsonWithFieldsAndRows) {
         return out.string();
       }()});
   EXPECT_EQ(parsed.out, "4 True [None, None, None, False]\n") << parsed.err;
-#endif
 }
 
 TEST(DumpCommand, PrintsDatesAndTimestamps) {
@@ -191,26 +160,6 @@ TEST(DumpCommand, ErrorsAndExitCodes) {
   EXPECT_EQ(busy.exit_code, 1);
   EXPECT_NE(busy.err.find("está en uso"), std::string::npos) << busy.err;
 }
-
-#ifdef _WIN32
-// Another Windows program holding the table, as the timetable product does: refused while its
-// share mode forbids our open, read when it lets others read and write.
-TEST(DumpCommand, ATableHeldByAnotherWindowsProgram) {
-  ScratchDir dir;
-  const fs::path table = MakeTable(dir.path());
-  {
-    HeldFile held(table, "none");
-    const ProcessResult busy = Dump({Utf8(table)});
-    EXPECT_EQ(busy.exit_code, 1);
-    EXPECT_NE(busy.err.find("está en uso"), std::string::npos) << busy.err;
-    EXPECT_EQ(busy.out, "");
-  }
-  HeldFile held(table, "readwrite");
-  const ProcessResult shared = Dump({Utf8(table)});
-  EXPECT_EQ(shared.exit_code, 0) << shared.err;
-  EXPECT_TRUE(shared.out.starts_with("CASIG,HORAS,ORDEN,ESTAREA\n")) << shared.out;
-}
-#endif
 
 }  // namespace
 }  // namespace tha::test

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "storage/file_system.h"
 #include "storage/table_backups.h"
 #include "support/test_support.h"
 
@@ -33,10 +34,6 @@ std::string After(const std::string& text, const std::string& marker, char end) 
   if (at == std::string::npos) return {};
   const std::size_t from = at + marker.size();
   return text.substr(from, text.find(end, from) - from);
-}
-
-fs::path FromUtf8(const std::string& text) {
-  return fs::path(std::u8string(text.begin(), text.end()));
 }
 
 // The example school as the platform exported it (A) and once more after a subject was renamed
@@ -75,7 +72,7 @@ TEST(RestoreTest, ARestoreBringsTheEarlierTablesBackByteForByteAndCanBeTakenBack
   ASSERT_EQ(second.exit_code, 0) << second.err;
   const Files tables_b = Snapshot(world.work);
   ASSERT_NE(tables_a, tables_b);
-  const fs::path backup = FromUtf8(After(second.out, kBackupLine, '\n'));
+  const fs::path backup = files::PathFromUtf8(After(second.out, kBackupLine, '\n'));
   EXPECT_EQ(backup.parent_path().parent_path(), world.backups) << second.out;
 
   const ProcessResult list = RunProgramLine(world.Restore({"--list"}));
@@ -233,7 +230,7 @@ TEST(RestoreTest, TheBackupsGoToTheUsersDataFolder) {
     ASSERT_EQ(RunCommand(line).exit_code, 0);
     const ProcessResult second = RunCommand(line);
     ASSERT_EQ(second.exit_code, 0) << second.err;
-    const fs::path backup = FromUtf8(After(second.out, kBackupLine, '\n'));
+    const fs::path backup = files::PathFromUtf8(After(second.out, kBackupLine, '\n'));
     ASSERT_TRUE(fs::is_directory(backup)) << second.out;
     EXPECT_TRUE(fs::equivalent(backup.parent_path().parent_path(), c.root)) << Utf8(backup);
   }

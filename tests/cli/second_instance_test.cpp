@@ -91,41 +91,5 @@ TEST(SecondInstanceTest, ARunKilledWhileItHoldsTheWorkingDirectoryKeepsNobodyOut
   EXPECT_TRUE(Snapshot(world.work.path()) == before);
 }
 
-#ifdef _WIN32
-// The timetable product keeps its tables open while it works, whatever share mode it opens them
-// with: an import or an export then refuses, names the table in use and changes nothing.
-TEST(SecondInstanceTest, ATableHeldOpenByAnotherWindowsProgramStopsImportAndExport) {
-  ExportWorld world;
-  const fs::path nivelex = WriteNivelex(world.files.path(), {{12, "ESO", "Secundaria"}});
-  const std::string work = Utf8(world.work.path());
-  struct Case {
-    std::string table;
-    std::vector<std::string> command;
-  };
-  const std::vector<Case> cases = {
-      {"PROFT.DBF",
-       {"import", Utf8(world.input), "--workdir", work, "--nivelex", Utf8(nivelex)}},
-      {"SOLUC.DBF", {"export", Utf8(world.input), "--workdir", work}},
-  };
-  const Files work_before = Snapshot(world.work.path());
-  const Files beside_input = Snapshot(world.files.path());
-  for (const Case& c : cases) {
-    for (const std::string share : {"none", "read", "readwrite"}) {
-      SCOPED_TRACE(c.command.front() + ", " + c.table + " held with share " + share);
-      ProcessResult result;
-      {
-        HeldFile held(world.work / c.table, share);
-        result = RunProgramLine(c.command);
-      }
-      EXPECT_EQ(result.exit_code, 1) << result.err;
-      EXPECT_NE(result.err.find(c.table), std::string::npos) << result.err;
-      EXPECT_NE(result.err.find("en uso"), std::string::npos) << result.err;
-      EXPECT_TRUE(Snapshot(world.work.path()) == work_before);
-      EXPECT_TRUE(Snapshot(world.files.path()) == beside_input);
-    }
-  }
-}
-#endif
-
 }  // namespace
 }  // namespace tha::test

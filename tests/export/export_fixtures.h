@@ -1,6 +1,6 @@
 // What the export tests share: the working tables of a small school written through the table
 // layer, a solved timetable SOLUC written by python3-dbf as the timetable product would (through
-// the table layer on Windows), and an exchange file to export from.
+// the table layer where the test program cannot run Python), and an exchange file to export from.
 #pragma once
 
 #include <filesystem>
@@ -123,8 +123,6 @@ inline const char* kSolucRows = R"([
 inline const char* kNumericDayAndSlot = "DIA N(1,0); HORA N(2,0)";
 inline const char* kTextDayAndSlot = "DIA C(1); HORA C(2)";
 
-#ifdef _WIN32
-
 // A value of a row in kSolucRows' JSON: text, a whole number or null.
 struct SolucValue {
   enum class Kind { kNull, kText, kNumber } kind = Kind::kNull;
@@ -165,11 +163,11 @@ inline std::vector<std::vector<SolucValue>> ParseSolucRows(const std::string& js
   return rows;
 }
 
-// Writes SOLUC.DBF, a dBase III table, through the table layer: a Windows test program cannot run
-// python3-dbf (see THA_NEEDS_PYTHON). The same fields and rows as the Linux build's.
-inline void WriteSoluc(const std::filesystem::path& directory,
-                       const std::string& day_and_slot = kNumericDayAndSlot,
-                       const std::string& rows = kSolucRows) {
+// Writes SOLUC.DBF, a dBase III table, through the table layer, for a test program that cannot
+// run python3-dbf (see kCanRunPython): the same fields and rows as python3-dbf's.
+inline void WriteSolucThroughTableLayer(const std::filesystem::path& directory,
+                                        const std::string& day_and_slot,
+                                        const std::string& rows) {
   using dbase::FieldKind;
   const bool text_fields = day_and_slot.find("DIA C") != std::string::npos;
   const FieldKind day_kind = text_fields ? FieldKind::kText : FieldKind::kFloat;
@@ -197,12 +195,12 @@ inline void WriteSoluc(const std::filesystem::path& directory,
   table.Close();
 }
 
-#else
-
-// Writes SOLUC.DBF, a dBase III table, with python3-dbf. `rows` is JSON as kSolucRows.
+// Writes SOLUC.DBF, a dBase III table, with python3-dbf, as the timetable product would; through
+// the table layer where this test program cannot run Python. `rows` is JSON as kSolucRows.
 inline void WriteSoluc(const std::filesystem::path& directory,
                        const std::string& day_and_slot = kNumericDayAndSlot,
                        const std::string& rows = kSolucRows) {
+  if (!kCanRunPython) return WriteSolucThroughTableLayer(directory, day_and_slot, rows);
   const char* script = R"(
 import dbf, json, sys
 path, day_and_slot, rows = sys.argv[1], sys.argv[2], json.loads(sys.argv[3])
@@ -222,8 +220,6 @@ table.close()
       RunPython(script, {(directory / "SOLUC.DBF").string(), day_and_slot, rows});
   ASSERT_EQ(result.exit_code, 0) << result.err;
 }
-
-#endif
 
 // An exchange file as the platform exports it: declaration, a comment, a root with attributes of
 // its own, the academic year first in BLOQUE_DATOS and a section that must not survive.

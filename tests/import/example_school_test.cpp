@@ -151,7 +151,8 @@ TEST(ExampleSchool, ImportsIntoTheExpectedTables) {
   }
   EXPECT_EQ(report.Text(), ReadFile(ExpectedFile("report.txt")));
 
-#ifndef _WIN32  // Python cannot be run from a Windows test program (see THA_NEEDS_PYTHON)
+  // dbfread reads the same, where this test program can run it.
+  if (!kCanRunPython) return;
   ScratchDir dbfread_out;
   std::vector<std::string> args{workdir.path().string(), dbfread_out.path().string()};
   for (const tables::WorkingTable* table : tables::kImportTables) args.emplace_back(table->name);
@@ -162,7 +163,6 @@ TEST(ExampleSchool, ImportsIntoTheExpectedTables) {
               ReadFile(ExpectedFile(std::string(table->name) + ".csv")))
         << table->name << " as dbfread reads it";
   }
-#endif
 }
 
 // The checked-in level table is what the tool writes, apart from the date in its header.

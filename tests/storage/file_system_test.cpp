@@ -1,5 +1,5 @@
-// Locks that hold between two opens of one process, safe replacement of files, and the lock that
-// keeps a second instance out of a directory.
+// The conversion of paths to and from UTF-8, locks that hold between two opens of one process, safe
+// replacement of files, and the lock that keeps a second instance out of a directory.
 #include "storage/file_system.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +19,28 @@ namespace fs = std::filesystem;
 using test::ReadFile;
 using test::ScratchDir;
 using test::WriteFile;
+
+// A path typed as UTF-8 comes back as the same text, accents and all, with the system's separator:
+// on Windows a '/' becomes '\'; elsewhere a '\' is part of a name.
+TEST(PathText, PathFromUtf8GivesBackTheTextWithTheSystemsSeparator) {
+  const bool windows = fs::path::preferred_separator == '\\';
+  struct Case {
+    std::string text;
+    std::string on_posix;
+    std::string on_windows;
+  };
+  const std::vector<Case> cases = {
+      {"centro.xml", "centro.xml", "centro.xml"},
+      {"Año 2026/1º/centro ñ.xml", "Año 2026/1º/centro ñ.xml", "Año 2026\\1º\\centro ñ.xml"},
+      {"C:/HTEMP\\Datos", "C:/HTEMP\\Datos", "C:\\HTEMP\\Datos"},
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PathText(PathFromUtf8(c.text)), windows ? c.on_windows : c.on_posix) << c.text;
+  }
+  // The text's characters, not a code page's reading of its bytes.
+  EXPECT_EQ(PathFromUtf8("Año 2026/1º/centro ñ.xml").filename(), fs::path(u8"centro ñ.xml"));
+}
 
 // Whether a second open in `second` mode succeeds while a first one in `first` mode is held.
 bool SecondOpenSucceeds(const fs::path& file, LockMode first, LockMode second) {

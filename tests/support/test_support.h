@@ -69,34 +69,20 @@ ProcessResult RunProgramLine(const std::vector<std::string>& args, const std::st
 // on Windows the process is terminated with exit code 9.
 bool KilledByFault(const ProcessResult& result);
 
-#ifdef _WIN32
-// A file held open by another Windows program (hold-table) while the object lives, with the share
-// mode given: "none", "read", "write" or "readwrite".
-class HeldFile {
- public:
-  HeldFile(const std::filesystem::path& file, const std::string& share);
-  ~HeldFile();
-  HeldFile(const HeldFile&) = delete;
-  HeldFile& operator=(const HeldFile&) = delete;
+// Whether this test program can run Python (its dBase readers and writers, the project's
+// generator scripts), as CMake found: a Windows program under Wine cannot wait for a Linux one (it
+// returns at once with exit code 0), so those checks run in the Linux build.
+inline constexpr bool kCanRunPython = THA_CAN_RUN_PYTHON;
 
- private:
-  ScratchDir signals_;
-  void* process_ = nullptr;
-};
-#endif
-
-// Runs a Python snippet with the Python that has dbfread and dbf; the script gets argv[1..].
-// Linux only: see THA_NEEDS_PYTHON.
+// Runs a Python snippet with the Python that has dbfread and dbf; the script gets argv[1..]. Only
+// where kCanRunPython.
 ProcessResult RunPython(const std::string& script, const std::vector<std::string>& args = {});
 
-// Skips the test where Python (its dBase readers and writers, the project's generator scripts)
-// cannot be run: a Windows program under Wine cannot wait for a Linux one (it returns at once
-// with exit code 0). These tests run in the Linux build.
-#ifdef _WIN32
-#define THA_NEEDS_PYTHON() GTEST_SKIP() << "Runs Python: Linux build only"
-#else
-#define THA_NEEDS_PYTHON() static_cast<void>(0)
-#endif
+// Skips the test where Python cannot be run.
+#define THA_NEEDS_PYTHON()                   \
+  if (::tha::test::kCanRunPython) {          \
+  } else                                     \
+    GTEST_SKIP() << "Runs Python: Linux build only"
 
 std::filesystem::path SourceDir();  // the project's source directory
 std::filesystem::path BinaryDir();  // the build directory (the programs lie there)

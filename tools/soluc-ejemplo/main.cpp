@@ -15,14 +15,10 @@
 #include <tuple>
 #include <vector>
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
-
 #include "dbase/dbase.h"
 #include "run/paths.h"
 #include "samples/soluc_table.h"
+#include "storage/file_system.h"
 
 namespace fs = std::filesystem;
 using tha::dbase::OpenMode;
@@ -159,11 +155,7 @@ std::vector<Lesson> Solve(const fs::path& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-#ifdef _WIN32
-  // UTF-8 bytes out as written, as on Linux.
-  _setmode(_fileno(stdout), _O_BINARY);
-  _setmode(_fileno(stderr), _O_BINARY);
-#endif
+  tha::SetBinaryStandardStreams();
   const std::vector<std::string> args = tha::CommandLineArguments(argc, argv);
   if (args.size() != 1 || args[0] == "--help") {
     std::cerr << "Uso: soluc-ejemplo DIRECTORIO_DE_TRABAJO\n"
@@ -172,7 +164,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    const fs::path dir = tha::PathFromUtf8(args[0]);
+    const fs::path dir = tha::files::PathFromUtf8(args[0]);
     const std::vector<Lesson> lessons = Solve(dir);
     tha::example::WriteSoluc(dir, lessons);
     const auto without_day = std::count_if(lessons.begin(), lessons.end(),

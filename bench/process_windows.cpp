@@ -1,18 +1,21 @@
-#include "bench/process_stats.h"
+#include <cstdlib>
 
-#ifdef _WIN32
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
 #include <windows.h>
 #include <psapi.h>
-#else
-#include <sys/resource.h>
-#endif
+
+#include "bench/process.h"
+#include "storage/file_system.h"
 
 namespace tha::bench {
 
-#ifdef _WIN32
+namespace {
+
+std::string Quote(const std::string& argument) { return "\"" + argument + "\""; }
+
+}  // namespace
 
 std::uint64_t PeakMemoryBytes() {
   PROCESS_MEMORY_COUNTERS counters{};
@@ -31,27 +34,11 @@ double ProcessorSeconds() {
   return seconds(kernel) + seconds(user);
 }
 
-#else
-
-std::uint64_t PeakMemoryBytes() {
-  rusage usage{};
-  if (getrusage(RUSAGE_SELF, &usage) != 0) return 0;
-#ifdef __APPLE__
-  return static_cast<std::uint64_t>(usage.ru_maxrss);  // bytes there
-#else
-  return static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;  // kilobytes
-#endif
+int RunProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments) {
+  std::string command = Quote(files::PathText(program));
+  for (const std::string& argument : arguments) command += " " + Quote(argument);
+  // cmd.exe strips one pair of quotes around the whole line.
+  return std::system(("\"" + command + "\"").c_str());
 }
-
-double ProcessorSeconds() {
-  rusage usage{};
-  if (getrusage(RUSAGE_SELF, &usage) != 0) return 0;
-  const auto seconds = [](const timeval& time) {
-    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
-  };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-#endif
 
 }  // namespace tha::bench

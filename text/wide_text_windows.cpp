@@ -1,6 +1,5 @@
 #include "text/wide_text.h"
 
-#ifdef _WIN32
 #include <windows.h>
 
 namespace tha {
@@ -25,4 +24,3 @@ std::string Utf8FromWide(std::wstring_view wide) {
 }
 
 }  // namespace tha
-#endif

@@ -1,0 +1,43 @@
+// Where the program finds things on Linux and other POSIX systems: the environment's and the
+// arguments' bytes are the program's UTF-8 as they are.
+#include <cstdlib>
+#include <system_error>
+
+#include "run/paths.h"
+#include "run/paths_internal.h"
+
+namespace tha {
+
+namespace fs = std::filesystem;
+
+namespace internal {
+
+fs::path EnvironmentPath(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || *value == '\0') return {};
+  return fs::path(value);
+}
+
+fs::path SystemWorkingDirectory() {
+  fs::path prefix = EnvironmentPath("WINEPREFIX");
+  if (prefix.empty()) prefix = EnvironmentPath("HOME") / ".wine";
+  return prefix / "drive_c" / "HTEMP";
+}
+
+}  // namespace internal
+
+fs::path ExecutableDirectory() {
+  std::error_code error;
+  const fs::path executable = fs::read_symlink("/proc/self/exe", error);
+  if (error) return fs::current_path();
+  return executable.parent_path();
+}
+
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+// A POSIX stream never translates its bytes.
+void SetBinaryStandardStreams() {}
+
+}  // namespace tha
