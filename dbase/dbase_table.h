@@ -1,7 +1,7 @@
 // The inside of a Table, shared by the files that make up its parts: opening, closing and the
 // field reads (dbase.cpp), the walk (dbase_walk.cpp), the index order (dbase_order.cpp), the filter
 // (dbase_filter.cpp), reading fields as numbers and logicals (dbase_coercion.cpp) and appending
-// (dbase_append.cpp). Private to dbase/.
+// (dbase_append.cpp); creating a table (dbase_create.cpp) shares only Quoted. Private to dbase/.
 #pragma once
 
 #include <cstdint>

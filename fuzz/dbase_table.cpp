@@ -17,11 +17,16 @@ namespace {
 
 void ReadEveryField(const Table& table) {
   for (std::size_t i = 0; i < table.Fields().size(); ++i) {
+    // Every field's bytes can be shown, whatever its type.
+    if (table.RawAt(i).size() != static_cast<std::size_t>(table.Fields()[i].length)) {
+      tha::fuzz::Violated("a field's bytes are not as long as the field");
+    }
     // A field of a type the layer does not read fails every read; the other fields go on.
     try {
       (void)table.GetValue(i);
       (void)table.TextAt(i);
     } catch (const tha::dbase::TableError&) {
+      if (table.IsReadable(i)) tha::fuzz::Violated("a field of a type the layer reads fails");
       continue;
     }
     try {
