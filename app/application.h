@@ -2,12 +2,13 @@
 // Windows fonts the windows ask for.
 #pragma once
 
+#include "desktop/layout.h"
+
 class QCoreApplication;
 
 namespace tha::app {
 
-// The application's title: it captions every message box of the program.
-inline constexpr char kApplicationTitle[] = "TransHoradexAulexa";
+using desktop::kApplicationTitle;
 
 // Qt's own texts (file dialog, buttons) in Spanish where Qt's translation is installed, and the
 // message box's details button as this program names it ("Mostrar detalles").

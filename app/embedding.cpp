@@ -6,6 +6,7 @@
 #include <QWindow>
 
 #include "app/embedding_internal.h"
+#include "desktop/main_form.h"
 
 namespace tha::app {
 
@@ -14,8 +15,7 @@ HostWindow::~HostWindow() = default;
 namespace internal {
 
 QString NoSuchWindow(std::uint32_t id) {
-  return QStringLiteral("No existe la ventana %1 en la que debe mostrarse el programa.")
-      .arg(QStringLiteral("$") + QString::number(id, 16).toUpper());
+  return QString::fromStdString(desktop::NoHostWindowText(id));
 }
 
 void SetTransientParent(QWidget* dialog, QWindow* host) {

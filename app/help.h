@@ -7,12 +7,13 @@
 #include <QString>
 #include <QWidget>
 
+#include "desktop/layout.h"
+
 class QTextBrowser;
 
 namespace tha::app {
 
-// The help context of the main window, its panels and buttons, and of the template dialog.
-inline constexpr int kMainWindowHelpContext = 3;
+using desktop::kMainWindowHelpContext;
 
 // The application's help file. A name without a directory is looked for in HelpDirectory().
 void SetHelpFile(const QString& name);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "storage/file_system.h"
+#include "text/ascii.h"
 
 namespace tha::desktop {
 namespace {
@@ -40,13 +41,6 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(),
-                    [&](char x, char y) { return lower(x) == lower(y); });
-}
-
 // The name of a section header line, or nothing when the line is no header.
 bool SectionName(std::string_view text, std::string_view* name) {
   text = Trim(text);
@@ -60,7 +54,7 @@ bool IsKeyLine(std::string_view text, std::string_view key) {
   text = Trim(text);
   if (text.empty() || text.front() == ';') return false;
   const std::size_t equals = text.find('=');
-  return equals != std::string_view::npos && SameName(Trim(text.substr(0, equals)), key);
+  return equals != std::string_view::npos && EqualIgnoringAsciiCase(Trim(text.substr(0, equals)), key);
 }
 
 }  // namespace
@@ -80,7 +74,7 @@ std::string SetIniValue(std::string_view content, std::string_view section, std:
   std::size_t header = lines.size();
   for (std::size_t i = 0; i < lines.size(); ++i) {
     std::string_view name;
-    if (SectionName(lines[i].text, &name) && SameName(name, section)) {
+    if (SectionName(lines[i].text, &name) && EqualIgnoringAsciiCase(name, section)) {
       header = i;
       break;
     }

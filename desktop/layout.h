@@ -11,6 +11,12 @@
 
 namespace tha::desktop {
 
+// The program's title: it captions every message of both desktop programs.
+inline constexpr char kApplicationTitle[] = "TransHoradexAulexa";
+
+// The help context of the main window, its panels and buttons, and of the template dialog.
+inline constexpr int kMainWindowHelpContext = 3;
+
 struct Colour {
   std::uint8_t red = 0;
   std::uint8_t green = 0;

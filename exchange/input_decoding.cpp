@@ -6,6 +6,7 @@
 
 #include "exchange/document_reading.h"
 #include "exchange/xml_output.h"
+#include "text/ascii.h"
 #include "text/text_encoding.h"
 
 namespace tha {
@@ -24,16 +25,9 @@ constexpr XmlEncoding kUtf16BE{Form::kUtf16BE};
 constexpr std::string_view kAccepted =
     "se admiten UTF-8, UTF-16, US-ASCII, ISO-8859-1 a ISO-8859-16 y windows-1250 a windows-1258";
 
-bool EqualsAsciiIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return FoldCase(static_cast<unsigned char>(x)) ==
-                  FoldCase(static_cast<unsigned char>(y));
-         });
-}
-
 bool IsOneOf(std::string_view name, std::initializer_list<std::string_view> names) {
   return std::any_of(names.begin(), names.end(),
-                     [&](std::string_view known) { return EqualsAsciiIgnoringCase(name, known); });
+                     [&](std::string_view known) { return EqualIgnoringAsciiCase(name, known); });
 }
 
 bool IsPlainUtf16(std::string_view name) { return IsOneOf(name, {"UTF-16", "UTF16"}); }

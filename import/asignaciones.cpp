@@ -79,8 +79,10 @@ std::unordered_map<std::string, std::string> SubjectCodesByName(const ExchangeDo
 void TransformarAsignaciones(ImportContext& context) {
   CreateFreshTable(context, tables::kAsigt);
   dbase::Table assignments = OpenStagedTable(context, tables::kAsigt);
-  dbase::Table units = OpenStagedComponent(context, tables::kGrupost, dbase::OpenMode::kExclusive);
-  dbase::Table subjects = OpenStagedComponent(context, tables::kAsignomt, dbase::OpenMode::kExclusive);
+  dbase::Table units =
+      OpenStagedComponent(context, tables::kGrupost, dbase::OpenMode::kExclusive);
+  dbase::Table subjects =
+      OpenStagedComponent(context, tables::kAsignomt, dbase::OpenMode::kExclusive);
 
   const auto units_by_course = UnitsByCourse(units);
   const auto codes_by_name = SubjectCodesByName(context.document, subjects);

@@ -5,10 +5,11 @@
 
 #include <windows.h>
 
+#include "desktop/layout.h"
+
 namespace tha::win32 {
 
-// The help context of the main window, its panels and buttons, and of the template dialog.
-inline constexpr int kMainWindowHelpContext = 3;
+using desktop::kMainWindowHelpContext;
 
 // The application's help file, a name looked for in the program's directory.
 void SetHelpFile(const std::filesystem::path& program_directory, const wchar_t* name);

@@ -1,6 +1,16 @@
 #include "win32/modal.h"
 
+#include <string>
+
+#include "desktop/layout.h"
+#include "text/wide_text.h"
+
 namespace tha::win32 {
+
+const wchar_t* ApplicationTitle() {
+  static const std::wstring title = WideFromUtf8(desktop::kApplicationTitle);
+  return title.c_str();
+}
 
 void RunModal(HWND dialog, HWND owner, const bool& done,
               const std::function<bool(const MSG&)>& before) {

@@ -14,7 +14,7 @@ namespace tha::win32 {
 void RunModal(HWND dialog, HWND owner, const bool& done,
               const std::function<bool(const MSG&)>& before = {});
 
-// The application's title: it captions every message.
-inline constexpr wchar_t kApplicationTitle[] = L"TransHoradexAulexa";
+// The application's title, as the Windows API takes it: it captions every message.
+const wchar_t* ApplicationTitle();
 
 }  // namespace tha::win32

@@ -60,7 +60,7 @@ ReportBox::ReportBox(HWND owner, const std::string& text, const std::string& sum
     : owner_(owner) {
   std::wstring shown = WideFromUtf8(text);
   if (!summary.empty()) shown += L"\r\n\r\n" + WideFromUtf8(summary);
-  Create(kClass, GetSysColorBrush(COLOR_BTNFACE), false, WS_EX_DLGMODALFRAME, kApplicationTitle,
+  Create(kClass, GetSysColorBrush(COLOR_BTNFACE), false, WS_EX_DLGMODALFRAME, ApplicationTitle(),
          WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT, 100,
          100, owner);
   const HINSTANCE instance = GetModuleHandleW(nullptr);

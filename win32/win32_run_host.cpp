@@ -29,7 +29,7 @@ class ArrowCursorScope {
 
 int MessageBoxOver(HWND owner, const std::wstring& text, UINT icon) {
   ArrowCursorScope arrow;
-  return MessageBoxW(owner, text.c_str(), kApplicationTitle, MB_OK | MB_SETFOREGROUND | icon);
+  return MessageBoxW(owner, text.c_str(), ApplicationTitle(), MB_OK | MB_SETFOREGROUND | icon);
 }
 
 BOOL CALLBACK CloseDialogWindow(HWND window, LPARAM main) {
