@@ -8,25 +8,13 @@
 
 #include "desktop/plantillas_dialog.h"
 #include "import/template_choice.h"
+#include "support/template_document.h"
 #include "support/test_support.h"
 
 namespace tha::test {
 namespace {
 
 using Strings = std::vector<std::string>;
-
-std::string Record(std::initializer_list<const char*> fields) {
-  std::string record = "<grupo_datos>";
-  for (const char* field : fields) record += std::string("<dato nombre_dato=\"X\">") + field + "</dato>";
-  return record + "</grupo_datos>";
-}
-
-std::string Document(const std::string& templates, const std::string& slot_list) {
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><SERVICIO><BLOQUE_DATOS>"
-         "<grupo_datos seq=\"JORNADAS_ESCOLARES\">" + templates + "</grupo_datos>"
-         "<grupo_datos seq=\"TRAMOS_HORARIOS\">" + slot_list + "</grupo_datos>"
-         "</BLOQUE_DATOS></SERVICIO>";
-}
 
 // A code with blanks around it, a code given twice, and one beyond ASCII.
 const std::string kTemplates = Record({" M1 ", "Mañana", "01/09/2026", "30/06/2027"}) +

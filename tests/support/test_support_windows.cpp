@@ -8,23 +8,11 @@
 
 #include "support/held_file_windows.h"
 #include "support/test_support.h"
+#include "text/wide_text.h"
 
 namespace tha::test {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::wstring Wide(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                                         nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
-  return wide;
-}
-
-}  // namespace
 
 // Quoted as the C runtime splits a command line: backslashes are literal except before a quote.
 std::string Quote(const std::string& argument) {
@@ -61,7 +49,7 @@ ProcessResult RunCommand(const std::string& command_line) {
     const std::string full = command_line + " >" + Quote(Utf8(out)) + " 2>" + Quote(Utf8(err)) +
                              " <NUL";
     // /s: cmd.exe takes everything between the outer quotes as it is.
-    std::wstring line = L"cmd.exe /d /s /c \"" + Wide(full) + L"\"";
+    std::wstring line = L"cmd.exe /d /s /c \"" + WideFromUtf8(full) + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
@@ -92,9 +80,9 @@ ProcessResult RunCommand(const std::string& command_line) {
 
 HeldFile::HeldFile(const fs::path& file, const std::string& share) {
   const fs::path ready = signals_ / "ready";
-  std::wstring line = Wide(Quote(Utf8(ProgramPath("hold-table"))) + " " + Quote(Utf8(file)) + " " +
-                           share + " " + Quote(Utf8(ready)) + " " +
-                           Quote(Utf8(signals_ / "stop")));
+  std::wstring line =
+      WideFromUtf8(Quote(Utf8(ProgramPath("hold-table"))) + " " + Quote(Utf8(file)) + " " +
+                   share + " " + Quote(Utf8(ready)) + " " + Quote(Utf8(signals_ / "stop")));
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
