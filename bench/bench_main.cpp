@@ -3,6 +3,8 @@
 //
 //   import floor: parse the same exchange file with pugixml, and write the same table bytes, each
 //                 file flushed and renamed as the program does;
+//   re-import floor: the import floor, and the replaced tables' bytes read and written once more,
+//                 flushed, as the backup a re-import keeps;
 //   export floor: read the same tables, and write the same output bytes, flushed and renamed.
 //
 // Every measurement runs in a process of its own, so that its peak memory is its own.
@@ -38,25 +40,27 @@ using namespace tha;
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: horadex-aulexa-bench [--sizes small,large,huge] [--repetitions N] [--seed N]\n"
-    "                            [--dir DIR] [--keep]\n";
+    "Usage: horadex-aulexa-bench [--sizes small,large,huge] [--shapes usual,collisions]\n"
+    "                            [--repetitions N] [--seed N] [--dir DIR] [--keep]\n";
 
 constexpr std::uint64_t kMiB = 1024 * 1024;
 
 // One school's files: the exchange file, the level table beside the "program", the working
-// directory, and a scratch directory for the floors.
+// directory, an empty one for a first import, and a scratch directory for the floors.
 struct SchoolFiles {
   fs::path root;
   fs::path Xml() const { return root / "centro.xml"; }
   fs::path Program() const { return root / "programa"; }
   fs::path Work() const { return root / "htemp"; }
+  fs::path FirstWork() const { return root / "htemp-nuevo"; }
   fs::path Floor() const { return root / "suelo"; }
+  fs::path Backups() const { return root / "copias"; }
   fs::path Output() const { return DefaultOutputPath(Xml()); }
 };
 
-RunContext ContextFor(const SchoolFiles& school) {
+RunContext ContextFor(const SchoolFiles& school, const fs::path& work) {
   RunContext context;
-  context.working_directory = school.Work();
+  context.working_directory = work;
   context.program_directory = school.Program();
   return context;
 }
@@ -67,18 +71,18 @@ void RequireCompleted(RunOutcome outcome, const char* direction) {
   }
 }
 
-// Each repetition after the first keeps the tables it replaces, as every import does; beside the
+// An import into `work`. Where it replaces tables it keeps them, as every import does; beside the
 // school's files, not in the user's folder.
-void Import(const SchoolFiles& school) {
-  RunContext context = ContextFor(school);
+void Import(const SchoolFiles& school, const fs::path& work) {
+  RunContext context = ContextFor(school, work);
   bench::SchoolHost host(school.Xml());
   ImportOptions options;
-  options.backups = school.root / "copias";
+  options.backups = school.Backups();
   RequireCompleted(RunImport(context, host, nullptr, options), "import");
 }
 
 ExportReport Export(const SchoolFiles& school) {
-  RunContext context = ContextFor(school);
+  RunContext context = ContextFor(school, school.Work());
   bench::SchoolHost host(school.Xml());
   ExportReport report;
   RequireCompleted(RunExport(context, host, &report), "export");
@@ -118,17 +122,28 @@ Timing Time(const std::function<void()>& work) {
 // ---- One measurement, in a process of its own ----
 
 Timing MeasureOnce(const std::string& kind, const SchoolFiles& school) {
-  if (kind == "import") return Time([&] { Import(school); });
+  if (kind == "import") {
+    fs::remove_all(school.FirstWork());
+    fs::create_directories(school.FirstWork());
+    return Time([&] { Import(school, school.FirstWork()); });
+  }
+  if (kind == "reimport") return Time([&] { Import(school, school.Work()); });
   if (kind == "export") return Time([&] { Export(school); });
-  if (kind == "import-floor") {
+  if (kind == "import-floor" || kind == "reimport-floor") {
     std::vector<std::pair<fs::path, std::string>> tables;
     for (const std::string& name : ImportTables()) {
       tables.emplace_back(school.Floor() / name, files::ReadWholeFile(school.Work() / name));
     }
+    const bool backup = kind == "reimport-floor";
     return Time([&] {
       pugi::xml_document document;
       if (!document.load_file(school.Xml().c_str())) throw std::runtime_error("pugixml failed");
       for (const auto& [file, bytes] : tables) files::WriteFileAtomically(file, bytes);
+      if (!backup) return;
+      for (const std::string& name : ImportTables()) {
+        files::WriteFileAtomically(school.Floor() / ("copia-" + name),
+                                   files::ReadWholeFile(school.Work() / name));
+      }
     });
   }
   if (kind == "export-floor") {
@@ -189,29 +204,32 @@ struct Series {
 
 struct Result {
   bench::SchoolSize size;
+  bench::Shape shape = bench::Shape::kUsual;
   std::uint64_t xml_bytes = 0;
   std::uint64_t output_bytes = 0;
   std::size_t activities = 0;
-  Series import, import_floor, export_, export_floor;
+  Series import, import_floor, reimport, reimport_floor, export_, export_floor;
   std::uint64_t MemoryLimit() const { return 4 * xml_bytes + 40 * kMiB; }
 };
 
 // Writes the school, imports it once, solves it, and exports it once: the floors copy what the
 // program writes, and the first runs leave the working directory as it stays between runs.
-Result Prepare(const bench::SchoolSize& size, std::uint64_t seed, const SchoolFiles& school) {
+Result Prepare(const bench::SchoolSize& size, bench::Shape shape, std::uint64_t seed,
+               const SchoolFiles& school) {
   fs::remove_all(school.root);
   for (const fs::path& dir : {school.root, school.Program(), school.Work(), school.Floor()}) {
     fs::create_directories(dir);
   }
-  const std::string xml = bench::SchoolXml(size, seed);
+  const std::string xml = bench::SchoolXml(size, shape, seed);
   files::WriteFileAtomically(school.Xml(), xml);
   bench::WriteLevelTable(size, school.Program());
-  Import(school);
+  Import(school, school.Work());
   bench::WriteSoluc(size, seed, school.Work());
   const ExportReport exported = Export(school);
 
   Result result;
   result.size = size;
+  result.shape = shape;
   result.xml_bytes = xml.size();
   result.output_bytes = fs::file_size(school.Output());
   result.activities = exported.activities;
@@ -237,11 +255,23 @@ std::string Times(const Series& series) {
          Fixed(series.BestCpu(), 3) + ")";
 }
 
+// The most a direction may cost, in times its floor, on the large and the huge school.
+constexpr double kTargetRatio = 1.5;
+
+bool WithinTarget(const Series& run, const Series& floor) {
+  return run.Best() <= kTargetRatio * floor.Best();
+}
+
 // "  import 0.316 s (...)  floor 0.143 s (...)  ratio 2.21  ok"
 std::string Direction(const char* name, const Series& run, const Series& floor, bool checked) {
   const double ratio = run.Best() / floor.Best();
   return std::string("  ") + name + " " + Times(run) + "  floor " + Times(floor) + "  ratio " +
-         Fixed(ratio, 2) + (checked ? std::string("  ") + Verdict(ratio <= 2) : "") + "\n";
+         Fixed(ratio, 2) + (checked ? std::string("  ") + Verdict(WithinTarget(run, floor)) : "") +
+         "\n";
+}
+
+std::string SchoolName(const Result& r) {
+  return r.size.name + " (" + bench::ShapeName(r.shape) + ")";
 }
 
 // Prints the figures and returns whether the large and the huge school meet every target.
@@ -251,30 +281,34 @@ bool Report(const std::vector<Result>& results) {
   std::cout << "\nWall-clock times are the best of the repetitions; the process's own CPU time\n"
                "beside them shows how much of a slow run was the machine's other work.\n";
   for (const Result& r : results) {
-    const bool times_ok = r.import.Best() <= 2 * r.import_floor.Best() &&
-                          r.export_.Best() <= 2 * r.export_floor.Best();
-    const bool memory_ok = r.import.peak <= r.MemoryLimit() && r.export_.peak <= r.MemoryLimit();
+    const bool times_ok = WithinTarget(r.import, r.import_floor) &&
+                          WithinTarget(r.reimport, r.reimport_floor) &&
+                          WithinTarget(r.export_, r.export_floor);
+    const std::uint64_t import_peak = std::max(r.import.peak, r.reimport.peak);
+    const bool memory_ok = import_peak <= r.MemoryLimit() && r.export_.peak <= r.MemoryLimit();
     if (checked(r)) all_ok = all_ok && times_ok && memory_ok;
-    std::cout << "\n" << r.size.name << ": " << r.size.teachers << " teachers, "
+    std::cout << "\n" << SchoolName(r) << ": " << r.size.teachers << " teachers, "
               << r.size.materias << " MATERIAS records, " << r.size.courses << " courses, "
               << r.size.units << " units, " << r.size.rooms << " rooms, " << r.size.lessons
               << " SOLUC rows; exchange file " << Megabytes(r.xml_bytes) << ", output "
               << Megabytes(r.output_bytes) << " (" << r.activities << " activities)\n"
               << Direction("import", r.import, r.import_floor, checked(r))
+              << Direction("re-import", r.reimport, r.reimport_floor, checked(r))
               << Direction("export", r.export_, r.export_floor, checked(r))
-              << "  peak memory: import " << Megabytes(r.import.peak) << ", export "
+              << "  peak memory: import " << Megabytes(import_peak) << ", export "
               << Megabytes(r.export_.peak) << "; limit " << Megabytes(r.MemoryLimit())
               << (checked(r) ? std::string("  ") + Verdict(memory_ok) : "") << "\n";
   }
   for (std::size_t i = 1; i < results.size(); ++i) {
     const Result& from = results[i - 1];
     const Result& to = results[i];
+    if (from.shape != to.shape) continue;
     const double data = static_cast<double>(to.size.lessons) / from.size.lessons;
     const double import_growth = to.import.Best() / from.import.Best();
     const double export_growth = to.export_.Best() / from.export_.Best();
     const bool ok = import_growth <= 1.2 * data && export_growth <= 1.2 * data;
     if (from.size.name == "large" && to.size.name == "huge") all_ok = all_ok && ok;
-    std::cout << "\n" << from.size.name << " -> " << to.size.name << ": data x"
+    std::cout << "\n" << SchoolName(from) << " -> " << to.size.name << ": data x"
               << Fixed(data, 0) << ", import time x" << Fixed(import_growth, 1)
               << ", export time x" << Fixed(export_growth, 1)
               << (from.size.name == "large" && to.size.name == "huge"
@@ -287,6 +321,7 @@ bool Report(const std::vector<Result>& results) {
 
 int RunBenchmark(const fs::path& self, const std::vector<std::string>& args) {
   std::vector<bench::SchoolSize> sizes;
+  std::vector<bench::Shape> shapes;
   int repetitions = 3;
   std::uint64_t seed = 2026;
   fs::path dir = fs::temp_directory_path() / "horadex-aulexa-bench";
@@ -300,6 +335,13 @@ int RunBenchmark(const fs::path& self, const std::vector<std::string>& args) {
         std::optional<bench::SchoolSize> size = bench::SchoolNamed(name);
         if (!size) throw std::runtime_error("unknown size " + name);
         sizes.push_back(*size);
+      }
+    } else if (arg == "--shapes" && has_value) {
+      std::stringstream list(args[++i]);
+      for (std::string name; std::getline(list, name, ',');) {
+        std::optional<bench::Shape> shape = bench::ShapeNamed(name);
+        if (!shape) throw std::runtime_error("unknown shape " + name);
+        shapes.push_back(*shape);
       }
     } else if (arg == "--repetitions" && has_value) {
       repetitions = std::max(1, std::stoi(args[++i]));
@@ -315,25 +357,30 @@ int RunBenchmark(const fs::path& self, const std::vector<std::string>& args) {
     }
   }
   if (sizes.empty()) sizes = {bench::SmallSchool(), bench::LargeSchool(), bench::HugeSchool()};
+  if (shapes.empty()) shapes = {bench::Shape::kUsual, bench::Shape::kCollisions};
 
   std::cout << "horadex-aulexa-bench: seed " << seed << ", " << repetitions << " repetitions, "
             << std::thread::hardware_concurrency() << " hardware threads, data in "
             << files::PathText(dir) << "\n";
   std::vector<Result> results;
-  for (const bench::SchoolSize& size : sizes) {
-    const SchoolFiles school{dir / size.name};
-    std::cout << size.name << ": preparing..." << std::flush;
-    Result result = Prepare(size, seed, school);
-    std::cout << " measuring" << std::flush;
-    for (int rep = 0; rep < repetitions; ++rep) {
-      result.import_floor.Add(MeasureInChild(self, "import-floor", school));
-      result.import.Add(MeasureInChild(self, "import", school));
-      result.export_floor.Add(MeasureInChild(self, "export-floor", school));
-      result.export_.Add(MeasureInChild(self, "export", school));
-      std::cout << "." << std::flush;
+  for (const bench::Shape shape : shapes) {
+    for (const bench::SchoolSize& size : sizes) {
+      const SchoolFiles school{dir / (size.name + "-" + bench::ShapeName(shape))};
+      std::cout << size.name << " (" << bench::ShapeName(shape) << "): preparing..." << std::flush;
+      Result result = Prepare(size, shape, seed, school);
+      std::cout << " measuring" << std::flush;
+      for (int rep = 0; rep < repetitions; ++rep) {
+        result.import_floor.Add(MeasureInChild(self, "import-floor", school));
+        result.import.Add(MeasureInChild(self, "import", school));
+        result.reimport_floor.Add(MeasureInChild(self, "reimport-floor", school));
+        result.reimport.Add(MeasureInChild(self, "reimport", school));
+        result.export_floor.Add(MeasureInChild(self, "export-floor", school));
+        result.export_.Add(MeasureInChild(self, "export", school));
+        std::cout << "." << std::flush;
+      }
+      std::cout << "\n";
+      results.push_back(std::move(result));
     }
-    std::cout << "\n";
-    results.push_back(std::move(result));
   }
   const bool ok = Report(results);
   if (!keep) fs::remove_all(dir);

@@ -57,6 +57,33 @@ constexpr std::array<const char*, 10> kSubjectVariants = {
     "", " I", " II", " III", " Aplicadas", " Avanzada", " Ampliación", " Taller", " Proyecto",
     " Laboratorio"};
 
+// The colliding shape's subjects: stems that share their first letters, each in many variants.
+constexpr std::array<const char*, 48> kCollidingStems = {
+    "Matemáticas", "Matemáticas Aplicadas a las Ciencias Sociales", "Materiales y Procesos",
+    "Mantenimiento de Equipos", "Historia", "Historia del Arte", "Historia de la Filosofía",
+    "Historia de España", "Tecnología", "Tecnología Industrial", "Técnicas de Laboratorio",
+    "Tecnologías de la Información", "Ciencias de la Tierra", "Ciencias Aplicadas",
+    "Cultura Científica", "Cultura Audiovisual", "Educación Física", "Educación Plástica",
+    "Economía", "Economía de la Empresa", "Programación", "Proyecto Integrado",
+    "Procesos de Fabricación", "Formación y Orientación Laboral", "Física", "Física y Química",
+    "Lengua Castellana y Literatura", "Lengua Extranjera", "Literatura Universal", "Latín",
+    "Biología", "Bases de Datos", "Dibujo Técnico", "Diseño Gráfico", "Sistemas Informáticos",
+    "Seguridad Informática", "Redes Locales", "Religión", "Geografía", "Geología", "Griego",
+    "Inglés", "Iniciación a la Actividad Emprendedora", "Alemán", "Análisis Musical",
+    "Artes Escénicas", "Química", "Música"};
+
+constexpr std::array<const char*, 12> kCollidingVariants = {
+    " I", " II", " III", " IV", " Aplicadas", " Avanzada", " Ampliación", " Refuerzo",
+    " Taller", " Proyecto", " Laboratorio", " Bilingüe"};
+
+// The colliding shape's teachers: families whose names begin with the same few letters.
+constexpr std::array<const char*, 12> kCollidingSurnames = {
+    "García", "González", "Gómez", "Gutiérrez", "Martínez", "Martín", "Moreno", "Muñoz",
+    "Sánchez", "Santos", "Serrano", "Suárez"};
+
+constexpr std::array<const char*, 6> kCollidingGivenNames = {
+    "Ana", "Antonio", "María", "Manuel", "José", "Juana"};
+
 struct Study {
   const char* name;
   const char* level;
@@ -123,6 +150,17 @@ std::string CourseName(int course) {
 
 const Study& CourseStudy(int course) {
   return kStudies[static_cast<std::size_t>(course / 4) % kStudies.size()];
+}
+
+// The k-th distinct subject name of the colliding shape: each stem in turn, then its variants,
+// then numbered groups of options.
+std::string CollidingSubjectName(int k) {
+  const int stems = static_cast<int>(kCollidingStems.size());
+  const int variants = static_cast<int>(kCollidingVariants.size());
+  std::string name = std::string(kCollidingStems[static_cast<std::size_t>(k % stems)]) +
+                     kCollidingVariants[static_cast<std::size_t>(k / stems % variants)];
+  if (k >= stems * variants) name += " (Optativa " + std::to_string(k / (stems * variants)) + ")";
+  return name;
 }
 
 // The k-th distinct subject name: each base in turn, then its variants, then numbered options.
@@ -194,13 +232,24 @@ class XmlOut {
   std::string out_;
 };
 
-void WriteMaterias(const SchoolSize& size, Random& random, XmlOut& xml) {
+void WriteMaterias(const SchoolSize& size, Shape shape, Random& random, XmlOut& xml) {
   const int per_course = size.materias / size.courses;
-  const int pool = std::max(size.materias / 10, per_course);
   xml.OpenSection("MATERIAS", per_course * size.courses);
   int key = 210001;
   for (int c = 0; c < size.courses; ++c) {
+    if (shape == Shape::kCollisions) {
+      // Every course shares its subjects with one other: half as many names as records, which
+      // is about as many as the short-code rule can tell apart when they collide this much.
+      const int first = c % std::max(1, size.courses / 2) * per_course;
+      for (int s = 0; s < per_course; ++s) {
+        xml.Record({{"X_OFERTAMATRIG", std::to_string(CourseKey(c))},
+                    {"X_MATERIAOMG", std::to_string(key++)},
+                    {"D_MATERIAC", CollidingSubjectName(first + s)}});
+      }
+      continue;
+    }
     // A course's subjects are a run of the pool: distinct within the course, shared with others.
+    const int pool = std::max(size.materias / 10, per_course);
     const int first = random.Below(pool);
     for (int s = 0; s < per_course; ++s) {
       xml.Record({{"X_OFERTAMATRIG", std::to_string(CourseKey(c))},
@@ -222,29 +271,37 @@ void WriteActividades(const SchoolSize& size, XmlOut& xml) {
   xml.CloseSection();
 }
 
-void WriteEmpleados(const SchoolSize& size, Random& random, XmlOut& xml) {
+void WriteEmpleados(const SchoolSize& size, Shape shape, Random& random, XmlOut& xml) {
+  const bool colliding = shape == Shape::kCollisions;
+  const auto surname = [&] {
+    return std::string(colliding ? random.Pick(kCollidingSurnames) : random.Pick(kSurnames));
+  };
   xml.OpenSection("EMPLEADOS", size.teachers);
   for (int p = 0; p < size.teachers; ++p) {
-    std::string second = random.Pick(kSurnames);
+    std::string second = surname();
     if (random.OneIn(15)) second.clear();
-    std::string first = random.Pick(kSurnames);
+    std::string first = surname();
     if (random.OneIn(40)) first = "de la " + first;
     xml.Record({{"X_EMPLEADO", std::to_string(40000001 + p)},
                 {"F_TOMAPOS", "01/09/" + std::to_string(2005 + random.Below(20))},
                 {"D_DEPARTAMENTO", random.Pick(kDepartments)},
                 {"APELLIDO1", first},
                 {"APELLIDO2", second},
-                {"NOMBRE", random.Pick(kGivenNames)}});
+                {"NOMBRE", colliding ? random.Pick(kCollidingGivenNames)
+                                     : random.Pick(kGivenNames)}});
   }
   xml.CloseSection();
 }
 
-void WriteDependencias(const SchoolSize& size, XmlOut& xml) {
+void WriteDependencias(const SchoolSize& size, Shape shape, XmlOut& xml) {
   xml.OpenSection("DEPENDENCIAS", size.rooms);
   for (int r = 0; r < size.rooms; ++r) {
     const char* kind = kRoomKinds[static_cast<std::size_t>(r) % kRoomKinds.size()];
-    // Every tenth room has no code of its own and is named by its first letters.
-    const std::string code = r % 10 == 9 ? "" : std::string(1, 'A') + std::to_string(101 + r);
+    // Every tenth room has no code of its own and is named by its first letters. The colliding
+    // shape's codes all begin with the building's name ("AULA101"), longer than the field.
+    const std::string code = r % 10 == 9                  ? ""
+                             : shape == Shape::kCollisions ? "AULA" + std::to_string(101 + r)
+                                                           : "A" + std::to_string(101 + r);
     xml.Record({{"X_DEPENDENCIA", code}, {"D_DEPENDENCIA", std::string(kind) + " " +
                                                                std::to_string(r / 8 + 1)}});
   }
@@ -342,7 +399,18 @@ std::string SchoolHost::ChooseTemplate(const TemplateChoice&) {
 
 void SchoolHost::SetBusy(bool) {}
 
-std::string SchoolXml(const SchoolSize& size, std::uint64_t seed) {
+const char* ShapeName(Shape shape) {
+  return shape == Shape::kCollisions ? "collisions" : "usual";
+}
+
+std::optional<Shape> ShapeNamed(std::string_view name) {
+  for (Shape shape : {Shape::kUsual, Shape::kCollisions}) {
+    if (name == ShapeName(shape)) return shape;
+  }
+  return std::nullopt;
+}
+
+std::string SchoolXml(const SchoolSize& size, Shape shape, std::uint64_t seed) {
   Random random(seed);
   XmlOut xml;
   xml.Line(0, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>");
@@ -352,10 +420,10 @@ std::string SchoolXml(const SchoolSize& size, std::uint64_t seed) {
   xml.Line(2, "<grupo_datos seq=\"ANNO_ACADEMICO\">");
   xml.Line(3, "<dato nombre_dato=\"C_ANNO\">2026</dato>");
   xml.Line(2, "</grupo_datos>");
-  WriteMaterias(size, random, xml);
+  WriteMaterias(size, shape, random, xml);
   WriteActividades(size, xml);
-  WriteEmpleados(size, random, xml);
-  WriteDependencias(size, xml);
+  WriteEmpleados(size, shape, random, xml);
+  WriteDependencias(size, shape, xml);
   WriteCursosUnidades(size, xml);
   WriteJornadas(size, random, xml);
   xml.Line(1, "</BLOQUE_DATOS>");

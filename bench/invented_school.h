@@ -27,6 +27,15 @@ struct SchoolSize {
   int lessons = 0;  // SOLUC rows
 };
 
+// How the school's names fall. kUsual: a few dozen subject names in variants, surnames and room
+// codes as most schools have them. kCollisions: almost every subject record a name of its own,
+// the names from stems that share their first three or four letters ("Matemáticas I", "...II",
+// "Matemáticas Aplicadas ...", "Materiales ..."), teachers from a few families and rooms whose
+// codes share their first letters, so that most short codes collide and have to be changed.
+enum class Shape { kUsual, kCollisions };
+const char* ShapeName(Shape shape);
+std::optional<Shape> ShapeNamed(std::string_view name);
+
 // small is a tenth of large; huge is large ten times over, on the same school day.
 SchoolSize SmallSchool();
 SchoolSize LargeSchool();
@@ -35,7 +44,7 @@ std::optional<SchoolSize> SchoolNamed(std::string_view name);
 
 // The exchange file: ISO-8859-1 with its XML declaration, Windows line ends and indentation, as
 // schools receive it.
-std::string SchoolXml(const SchoolSize& size, std::uint64_t seed);
+std::string SchoolXml(const SchoolSize& size, Shape shape, std::uint64_t seed);
 
 // Answers what a run asks of a person with the school's exchange file and, for the template
 // choice, the morning template.

@@ -88,6 +88,8 @@ NodeList SectionRecords(const ExchangeDocument& document, std::string_view secti
 
 // The direct `dato` children of a record, in document order.
 NodeList RecordFields(pugi::xml_node record);
+// The same into `fields`, which a walk over many records keeps from one to the next.
+void RecordFields(pugi::xml_node record, NodeList& fields);
 
 // The text of the field at a 0-based position, as Windows-1252, with every leading and trailing
 // character of code 32 or below removed. A position the record lacks (or holds no node at) reads as

@@ -82,8 +82,13 @@ NodeList SectionRecords(const ExchangeDocument& document, std::string_view secti
 
 NodeList RecordFields(pugi::xml_node record) {
   NodeList fields;
-  for (const pugi::xml_node field : record.children("dato")) fields.push_back(field);
+  RecordFields(record, fields);
   return fields;
+}
+
+void RecordFields(pugi::xml_node record, NodeList& fields) {
+  fields.clear();
+  for (const pugi::xml_node field : record.children("dato")) fields.push_back(field);
 }
 
 std::string FieldText(const NodeList& fields, std::size_t position) {

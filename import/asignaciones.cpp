@@ -59,17 +59,17 @@ std::unordered_map<std::string, std::vector<UnitRow>> UnitsByCourse(dbase::Table
 // name the k-th subject row of ASIGNOMT; this pairs them again, so that names alike in case or in
 // their first 40 characters still find their own row. A row that does not hold its name's text
 // pairs with nothing.
-std::unordered_map<std::string, std::string> SubjectCodesByName(const ExchangeDocument& document,
-                                                                dbase::Table& subjects) {
-  const std::vector<std::string> names = DistinctSubjectNames(document);
+CaselessMap<std::string> SubjectCodesByName(ImportContext& context, dbase::Table& subjects) {
+  const std::vector<std::string>& names = DistinctSubjectNames(context);
   const std::size_t nombre_width = FieldWidth(tables::Asignomt(), "NOMBRE");
-  std::unordered_map<std::string, std::string> codes;
+  CaselessMap<std::string> codes;
+  codes.reserve(names.size());
   std::size_t k = 0;
   for (subjects.First(); !subjects.Eof() && k < names.size(); subjects.Next()) {
     if (subjects.AsLogical("ESTAREA")) continue;
     const std::string& name = names[k++];
     if (subjects.AsText("NOMBRE") != AsStoredIn(name, nombre_width)) break;
-    codes.emplace(CaseKey(name), subjects.AsText("COD"));
+    codes.emplace(name, subjects.AsText("COD"));
   }
   return codes;
 }
@@ -85,7 +85,7 @@ void TransformarAsignaciones(ImportContext& context) {
       OpenStagedComponent(context, tables::kAsignomt, dbase::OpenMode::kExclusive);
 
   const auto units_by_course = UnitsByCourse(units);
-  const auto codes_by_name = SubjectCodesByName(context.document, subjects);
+  const auto codes_by_name = SubjectCodesByName(context, subjects);
   const std::string sesiones(kLoadHours, '1');
   // The fields by position: a large school has many thousand assignments.
   const AsigtFields field(assignments);
@@ -99,7 +99,7 @@ void TransformarAsignaciones(ImportContext& context) {
              Quoted(course_key) + ")";
     };
 
-    const auto code = codes_by_name.find(CaseKey(name));
+    const auto code = codes_by_name.find(name);
     if (code == codes_by_name.end()) {
       WarnOnce(context, WarningKind::kSubjectsWithoutAssignments,
                "ASIGT: " + subject() + " no tiene asignaciones: su nombre no está en ASIGNOMT.",

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -38,6 +39,9 @@ struct ImportContext {
   // names seen (upper-cased a to z only).
   std::vector<std::string> codigos_usados;
   std::vector<std::string> nombres_vistos;
+
+  // DistinctSubjectNames, once it has been read.
+  std::optional<std::vector<std::string>> subject_names;
 
   // The chosen school-day template's code (`SelectedJornada`), Windows-1252.
   std::string selected_jornada;

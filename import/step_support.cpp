@@ -1,7 +1,6 @@
 #include "import/step_support.h"
 
 #include <stdexcept>
-#include <unordered_set>
 
 #include "text/text_encoding.h"
 #include "import/unique_abbreviation.h"
@@ -36,14 +35,15 @@ dbase::Table OpenStagedComponent(const ImportContext& context, const tables::Wor
   return opened;
 }
 
-std::vector<std::string> DistinctSubjectNames(const ExchangeDocument& document) {
-  std::vector<std::string> names;
-  // The names' keys in place of a search of the list: a key is there exactly when an earlier
-  // name equals this one without regard to letter case.
-  std::unordered_set<std::string> seen;
-  for (const NodeList& fields : PassingRecords(document, sections::kMaterias)) {
+const std::vector<std::string>& DistinctSubjectNames(ImportContext& context) {
+  if (context.subject_names) return *context.subject_names;
+  std::vector<std::string>& names = context.subject_names.emplace();
+  // A set in place of a search of the list: a name is there exactly when an earlier name equals
+  // this one without regard to letter case.
+  CaselessSet seen;
+  for (const NodeList& fields : PassingRecords(context.document, sections::kMaterias)) {
     std::string name = FieldText(fields, sections::materia::kNombre);
-    if (seen.insert(CaseKey(name)).second) names.push_back(std::move(name));
+    if (seen.insert(name).second) names.push_back(std::move(name));
   }
   return names;
 }

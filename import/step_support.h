@@ -62,7 +62,7 @@ class PassingRecords {
     // On to the first record from here that passes the test.
     void Settle() {
       for (; at_ < records_->size(); ++at_) {
-        fields_ = RecordFields((*records_)[at_]);
+        RecordFields((*records_)[at_], fields_);
         if (!PassesRecordTest(fields_)) continue;
         ArrangeSectionFields(*section_, fields_, at_ + 1);
         return;
@@ -85,7 +85,8 @@ class PassingRecords {
 // The subject names of MATERIAS in document order, each once: a name equal to an earlier one
 // without regard to letter case (Á and á too) adds nothing. The subjects step gives the k-th of
 // them the k-th subject row of ASIGNOMT, which is how the assignments step finds that row again.
-std::vector<std::string> DistinctSubjectNames(const ExchangeDocument& document);
+// Read once per run; both steps get the same list.
+const std::vector<std::string>& DistinctSubjectNames(ImportContext& context);
 
 // The first `count` characters of a text, all of it when shorter.
 inline std::string Left(std::string_view text, std::size_t count) {

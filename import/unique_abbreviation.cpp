@@ -6,35 +6,31 @@
 
 namespace tha {
 
-std::string CaseKey(std::string_view text) {
-  std::string key(text);
-  for (char& c : key) c = static_cast<char>(FoldCase(static_cast<unsigned char>(c)));
-  return key;
-}
-
 std::string UniqueAbbreviation(std::string_view base, std::size_t prefix_length,
                                std::vector<std::string>& issued) {
   return IssuedCodes(issued).Issue(base, prefix_length);
 }
 
 IssuedCodes::IssuedCodes(std::vector<std::string>& list) : list_(list) {
-  for (const std::string& code : list_) keys_.insert(CaseKey(code));
+  keys_.reserve(list_.size());
+  for (const std::string& code : list_) keys_.insert(code);
 }
 
 std::string IssuedCodes::Issue(std::string_view base, std::size_t prefix_length) {
   std::string result(base);
-  std::string key = CaseKey(result);
-  if (keys_.count(key) != 0) {
-    const std::string prefix(base.substr(0, prefix_length));
-    const std::string prefix_key = CaseKey(prefix);
-    unsigned long long& n = next_suffix_.try_emplace(prefix_key, 1).first->second;
+  if (keys_.count(base) != 0) {
+    const std::string_view prefix = base.substr(0, prefix_length);
+    auto next = next_suffix_.find(prefix);
+    if (next == next_suffix_.end()) next = next_suffix_.emplace(std::string(prefix), 1).first;
+    unsigned long long& n = next->second;
     for (;; ++n) {
-      key = prefix_key + std::to_string(n);
-      if (keys_.count(key) == 0) break;
+      result.assign(prefix);
+      result += std::to_string(n);
+      if (keys_.count(result) == 0) break;
     }
-    result = prefix + std::to_string(n++);
+    ++n;
   }
-  keys_.insert(std::move(key));
+  keys_.insert(result);
   list_.push_back(result);
   return result;
 }
@@ -46,34 +42,38 @@ std::string_view AsStoredIn(std::string_view text, std::size_t width) {
 }
 
 bool StoredCodes::Taken(std::string_view stored_code) const {
-  return taken_.count(CaseKey(AsStoredIn(stored_code, kWidth))) != 0;
+  return taken_.count(AsStoredIn(stored_code, kWidth)) != 0;
 }
 
-void StoredCodes::Plan(std::string_view code) {
-  planned_.insert(CaseKey(AsStoredIn(code, kWidth)));
-}
+void StoredCodes::Plan(std::string_view code) { planned_.emplace(AsStoredIn(code, kWidth)); }
 
 void StoredCodes::Reserve(std::string_view stored_code) {
-  taken_.insert(CaseKey(AsStoredIn(stored_code, kWidth)));
+  taken_.emplace(AsStoredIn(stored_code, kWidth));
 }
 
 std::string StoredCodes::Claim(std::string_view code) {
-  const std::string stored(AsStoredIn(code, kWidth));
+  const std::string_view stored = AsStoredIn(code, kWidth);
   if (!Taken(stored)) {
     Reserve(stored);
-    return stored;
+    return std::string(stored);
   }
-  int& n = next_suffix_.try_emplace(CaseKey(std::string_view(stored).substr(0, kWidth - 1)), 1)
-               .first->second;
-  for (; n <= 9999; ++n) {
-    // The suffix grows by a digit where the prefix loses a character, so every candidate fits.
-    const std::size_t digits = n < 10 ? 1 : n < 100 ? 2 : n < 1000 ? 3 : 4;
-    std::string candidate(std::string_view(stored).substr(0, kWidth - digits));
-    candidate += std::to_string(n);
-    if (!Taken(candidate) && planned_.count(CaseKey(candidate)) == 0) {
-      Reserve(candidate);
-      ++n;
-      return candidate;
+  // The suffix grows by a digit where the prefix loses a character, so every candidate fits.
+  std::string candidate;
+  int low = 1;
+  for (std::size_t digits = 1; digits <= kWidth; ++digits, low *= 10) {
+    const std::string_view prefix = stored.substr(0, kWidth - digits);
+    std::string run(1, static_cast<char>('0' + digits));
+    run += prefix;
+    auto next = next_suffix_.find(run);
+    if (next == next_suffix_.end()) next = next_suffix_.emplace(std::move(run), low).first;
+    for (int& n = next->second; n < low * 10; ++n) {
+      candidate.assign(prefix);
+      candidate += std::to_string(n);
+      if (!Taken(candidate) && planned_.count(candidate) == 0) {
+        Reserve(candidate);
+        ++n;
+        return candidate;
+      }
     }
   }
   throw std::runtime_error("No queda ningún código libre de 4 caracteres para '" +

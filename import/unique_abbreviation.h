@@ -9,6 +9,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "text/text_encoding.h"
+
 namespace tha {
 
 // `base` itself when no entry of `issued` equals it without regard to letter case; otherwise the
@@ -16,6 +18,12 @@ namespace tha {
 // The result is appended to `issued`.
 std::string UniqueAbbreviation(std::string_view base, std::size_t prefix_length,
                                std::vector<std::string>& issued);
+
+// Texts compared without regard to letter case, as EqualIgnoringCase does: a set of them is
+// searched by any spelling, without a folded copy of the text searched for.
+using CaselessSet = std::unordered_set<std::string, HashIgnoringCase, EqualToIgnoringCase>;
+template <typename Value>
+using CaselessMap = std::unordered_map<std::string, Value, HashIgnoringCase, EqualToIgnoringCase>;
 
 // The same rule for a step that issues many codes into one list: the list is searched by key, and
 // each prefix's count goes on from the first candidate that may still be free. Only Issue may
@@ -27,18 +35,14 @@ class IssuedCodes {
 
  private:
   std::vector<std::string>& list_;
-  std::unordered_set<std::string> keys_;  // CaseKey of every entry
-  // CaseKey of a prefix -> the first suffix not known to be taken. Entries are never removed, so
-  // every candidate below it stays taken and the first free one is never skipped.
-  std::unordered_map<std::string, unsigned long long> next_suffix_;
+  CaselessSet keys_;  // every entry
+  // A prefix -> the first suffix not known to be taken. Entries are never removed, so every
+  // candidate below it stays taken and the first free one is never skipped.
+  CaselessMap<unsigned long long> next_suffix_;
 };
 
 // A text as a field of `width` characters reads it back: cut, without trailing blanks.
 std::string_view AsStoredIn(std::string_view text, std::size_t width);
-
-// The key under which texts that are equal without regard to letter case (Windows-1252 letters:
-// Á and á, Ñ and ñ) meet: equal keys exactly when EqualIgnoringCase holds.
-std::string CaseKey(std::string_view text);
 
 // The codes stored so far in one table's 4-character code field. A code the field would cut to
 // the same stored text as an earlier one (the eleventh unit "1ES10" against "1ES1") gets another.
@@ -55,6 +59,8 @@ class StoredCodes {
   // without regard to letter case; otherwise the first of its first 3 characters followed by 1
   // to 9, its first 2 followed by 10 to 99, its first followed by 100 to 999, then 1000 to 9999,
   // that is neither stored nor planned. Records the result. Throws when all of them are taken.
+  // Many codes sharing their first letters cost no more than a few: each run of candidates
+  // (the suffixes of one length after one prefix) is walked once over all the claims.
   std::string Claim(std::string_view code);
 
   // Records a code stored by someone else (a row already in the table).
@@ -62,12 +68,12 @@ class StoredCodes {
 
  private:
   bool Taken(std::string_view stored_code) const;
-  std::unordered_set<std::string> taken_;    // CaseKey of each stored text, trailing blanks removed
-  std::unordered_set<std::string> planned_;  // the same for the planned codes
-  // CaseKey of a code's first 3 characters, which fix all its candidates -> the first suffix not
-  // known to be stored or planned; both sets only grow, so the first free candidate is never
-  // skipped.
-  std::unordered_map<std::string, int> next_suffix_;
+  CaselessSet taken_;    // each stored text, trailing blanks removed
+  CaselessSet planned_;  // the same for the planned codes
+  // The suffix's number of digits followed by the prefix it comes after ("2Ma" for Ma10 to
+  // Ma99) -> the first suffix of that run not known to be stored or planned. Both sets only
+  // grow, so every candidate below it stays taken and the first free one is never skipped.
+  CaselessMap<int> next_suffix_;
 };
 
 }  // namespace tha

@@ -39,8 +39,52 @@ void AppendUtf8(std::string& out, char32_t code_point);
 // page pairs its letters (a/A, á/Á, ñ/Ñ, š/Š, ÿ/Ÿ ...). Mate equals MATE; Mate does not equal Maté.
 bool EqualIgnoringCase(std::string_view a, std::string_view b);
 
+namespace detail {
+// Every byte's fold, made once at compile time: the fold is asked for letter by letter in every
+// comparison and every hash of a text.
+struct FoldTable {
+  unsigned char fold[256];
+};
+constexpr FoldTable MakeFoldTable() {
+  FoldTable table{};
+  for (int byte = 0; byte < 256; ++byte) {
+    int folded = byte;
+    if (byte >= 'a' && byte <= 'z') folded = byte - 0x20;
+    // à..þ pair with À..Þ at 0x20 below, except the division sign.
+    if (byte >= 0xE0 && byte <= 0xFE && byte != 0xF7) folded = byte - 0x20;
+    if (byte == 0x9A) folded = 0x8A;  // š Š
+    if (byte == 0x9C) folded = 0x8C;  // œ Œ
+    if (byte == 0x9E) folded = 0x8E;  // ž Ž
+    if (byte == 0xFF) folded = 0x9F;  // ÿ Ÿ
+    table.fold[byte] = static_cast<unsigned char>(folded);
+  }
+  return table;
+}
+inline constexpr FoldTable kFoldTable = MakeFoldTable();
+}  // namespace detail
+
 // The Windows-1252 letter case fold used by EqualIgnoringCase (to upper case).
-unsigned char FoldCase(unsigned char byte);
+inline unsigned char FoldCase(unsigned char byte) { return detail::kFoldTable.fold[byte]; }
+
+// Hashes and compares Windows-1252 texts without regard to letter case, as EqualIgnoringCase
+// does, without making a folded copy: a set or map of texts keyed with these finds "MATÉ" by
+// "maté", and can be searched by a string_view.
+struct HashIgnoringCase {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const noexcept {
+    std::uint64_t hash = 14695981039346656037u;  // FNV-1a over the folded bytes
+    for (const char c : text) {
+      hash = (hash ^ FoldCase(static_cast<unsigned char>(c))) * 1099511628211u;
+    }
+    return static_cast<std::size_t>(hash);
+  }
+};
+struct EqualToIgnoringCase {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const noexcept {
+    return EqualIgnoringCase(a, b);
+  }
+};
 
 // Removes every leading and trailing character of code 32 or below.
 std::string_view TrimControl(std::string_view text);

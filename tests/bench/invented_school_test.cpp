@@ -51,17 +51,25 @@ std::string Field(const std::vector<Row>& rows, const Row& wanted, const std::st
 
 TEST(InventedSchool, TheSameSeedGivesTheSameSchool) {
   const bench::SchoolSize small = bench::SmallSchool();
-  EXPECT_EQ(bench::SchoolXml(small, 7), bench::SchoolXml(small, 7));
-  EXPECT_NE(bench::SchoolXml(small, 7), bench::SchoolXml(small, 8));
+  for (const bench::Shape shape : {bench::Shape::kUsual, bench::Shape::kCollisions}) {
+    EXPECT_EQ(bench::SchoolXml(small, shape, 7), bench::SchoolXml(small, shape, 7));
+    EXPECT_NE(bench::SchoolXml(small, shape, 7), bench::SchoolXml(small, shape, 8));
+  }
 }
 
-TEST(InventedSchool, EveryLessonIsWrittenFromTheFirstMatchingRows) {
+class InventedSchoolShapes : public testing::TestWithParam<bench::Shape> {};
+
+INSTANTIATE_TEST_SUITE_P(BothShapes, InventedSchoolShapes,
+                         testing::Values(bench::Shape::kUsual, bench::Shape::kCollisions),
+                         [](const auto& info) { return std::string(bench::ShapeName(info.param)); });
+
+TEST_P(InventedSchoolShapes, EveryLessonIsWrittenFromTheFirstMatchingRows) {
   const bench::SchoolSize size = bench::SmallSchool();
   ScratchDir dir;
   fs::create_directory(dir / "programa");
   fs::create_directory(dir / "htemp");
   const fs::path xml = dir / "centro.xml";
-  WriteFile(xml, bench::SchoolXml(size, 11));
+  WriteFile(xml, bench::SchoolXml(size, GetParam(), 11));
   bench::WriteLevelTable(size, dir / "programa");
   RunContext context;
   context.working_directory = dir / "htemp";

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -131,6 +133,101 @@ TEST(StoredCodesTest, EveryClaimIsUniqueWithoutCase) {
     for (const std::string& earlier : seen) ASSERT_FALSE(EqualIgnoringCase(code, earlier)) << code;
     ASSERT_LE(code.size(), 4u);
     seen.push_back(code);
+  }
+}
+
+// The rules as they read, searching every list from the start for every candidate: the short-
+// code classes must give exactly their results, however many codes collide.
+bool ListHolds(const Codes& list, std::string_view code) {
+  return std::any_of(list.begin(), list.end(),
+                     [&](const std::string& entry) { return EqualIgnoringCase(entry, code); });
+}
+
+std::string IssueAsTheRuleReads(std::string_view base, std::size_t k, Codes& issued) {
+  std::string result(base);
+  for (unsigned n = 1; ListHolds(issued, result); ++n) {
+    result = std::string(base.substr(0, k)) + std::to_string(n);
+  }
+  issued.push_back(result);
+  return result;
+}
+
+std::string ClaimAsTheRuleReads(std::string_view code, Codes& stored, const Codes& planned) {
+  const std::string cut(AsStoredIn(code, StoredCodes::kWidth));
+  std::string result = cut;
+  if (ListHolds(stored, cut)) {
+    result.clear();
+    for (int n = 1; n <= 9999 && result.empty(); ++n) {
+      const std::size_t digits = n < 10 ? 1 : n < 100 ? 2 : n < 1000 ? 3 : 4;
+      std::string candidate = cut.substr(0, StoredCodes::kWidth - digits) + std::to_string(n);
+      if (!ListHolds(stored, candidate) && !ListHolds(planned, candidate)) result = candidate;
+    }
+    if (result.empty()) return "(none)";
+  }
+  stored.push_back(result);
+  return result;
+}
+
+// Texts from a handful of letters (Á and á among them), so that most of them collide.
+class CollidingTexts {
+ public:
+  explicit CollidingTexts(std::uint64_t seed) : state_(seed) {}
+  std::string Next() {
+    static const std::string letters = "aAm" + Utf8ToCp1252("Áá") + "1 ";
+    std::string text;
+    const std::size_t length = Below(6);
+    for (std::size_t i = 0; i < length; ++i) text += letters[Below(letters.size())];
+    return text;
+  }
+  std::size_t Below(std::size_t n) {
+    state_ = state_ * 6364136223846793005u + 1442695040888963407u;
+    return static_cast<std::size_t>(state_ >> 33) % n;
+  }
+
+ private:
+  std::uint64_t state_;
+};
+
+TEST(UniqueAbbreviationTest, ManyCollidingCodesGetWhatTheRuleGives) {
+  for (const std::uint64_t seed : {1u, 2u, 3u}) {
+    CollidingTexts texts(seed);
+    Codes issued;
+    Codes expected_issued;
+    IssuedCodes codes(issued);
+    for (int i = 0; i < 800; ++i) {
+      const std::string base = texts.Next();
+      const std::size_t k = 1 + texts.Below(3);
+      ASSERT_EQ(codes.Issue(base, k), IssueAsTheRuleReads(base, k, expected_issued))
+          << "seed " << seed << ", code " << i << ": " << base;
+    }
+  }
+}
+
+TEST(StoredCodesTest, ManyCollidingCodesGetWhatTheRuleGives) {
+  for (const std::uint64_t seed : {1u, 2u, 3u}) {
+    CollidingTexts texts(seed);
+    StoredCodes codes;
+    Codes stored;
+    Codes planned;
+    for (int i = 0; i < 100; ++i) {
+      const std::string code = texts.Next();
+      codes.Plan(code);
+      planned.emplace_back(AsStoredIn(code, StoredCodes::kWidth));
+    }
+    for (int i = 0; i < 800; ++i) {
+      const std::string code = texts.Next();
+      if (texts.Below(10) == 0) {
+        codes.Reserve(code);
+        stored.emplace_back(AsStoredIn(code, StoredCodes::kWidth));
+        continue;
+      }
+      const std::string expected = ClaimAsTheRuleReads(code, stored, planned);
+      if (expected == "(none)") {
+        EXPECT_THROW(codes.Claim(code), std::runtime_error);
+        continue;
+      }
+      ASSERT_EQ(codes.Claim(code), expected) << "seed " << seed << ", code " << i << ": " << code;
+    }
   }
 }
 
