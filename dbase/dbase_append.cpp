@@ -2,6 +2,7 @@
 // the posted rows written after the file's own at Close, the header's count last.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -135,7 +136,20 @@ void Table::SetText(std::string_view field, std::string_view value) {
 }
 
 void Table::SetTextAt(std::size_t index, std::string_view value) {
-  impl_->Write(index, detail::NewValue(std::in_place_type<std::string_view>, value));
+  Impl& t = *impl_;
+  // A text into a character field, by far the commonest write, goes straight into the new row,
+  // cut or padded with blanks as the field's codec writes it.
+  if (t.editing && t.IsOpen() && index < t.header.fields.size() &&
+      t.header.fields[index].codec->type == 'C') {
+    const detail::Field& field = t.header.fields[index];
+    const auto width = static_cast<std::size_t>(field.info.length);
+    char* const slot = t.edit.data() + field.offset;
+    const std::size_t kept = std::min(width, value.size());
+    std::memcpy(slot, value.data(), kept);
+    std::memset(slot + kept, ' ', width - kept);
+    return;
+  }
+  t.Write(index, detail::NewValue(std::in_place_type<std::string_view>, value));
 }
 
 void Table::SetInteger(std::string_view field, std::int64_t value) {

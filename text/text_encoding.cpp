@@ -71,18 +71,44 @@ void AppendUtf8(std::string& out, char32_t code_point) {
   }
 }
 
+namespace {
+
+// The length of the run of ASCII characters at the start of a text.
+std::size_t AsciiRun(std::string_view text) {
+  std::size_t length = 0;
+  while (length < text.size() && static_cast<unsigned char>(text[length]) < 0x80) ++length;
+  return length;
+}
+
+}  // namespace
+
 std::string Cp1252ToUtf8(std::string_view text) {
   const SingleByteCharset& cp1252 = Windows1252();
   std::string out;
-  out.reserve(text.size());
-  for (const char c : text) AppendUtf8(out, cp1252.CodePoint(static_cast<unsigned char>(c)));
+  out.reserve(text.size() + text.size() / 8);
+  while (!text.empty()) {
+    // ASCII is the same in both: a run of it is copied whole.
+    const std::size_t run = AsciiRun(text);
+    out.append(text.substr(0, run));
+    text.remove_prefix(run);
+    if (text.empty()) break;
+    AppendUtf8(out, cp1252.CodePoint(static_cast<unsigned char>(text.front())));
+    text.remove_prefix(1);
+  }
   return out;
 }
 
 std::string Latin1ToUtf8(std::string_view text) {
   std::string out;
-  out.reserve(text.size());
-  for (const char c : text) AppendUtf8(out, static_cast<unsigned char>(c));
+  out.reserve(text.size() + text.size() / 8);
+  while (!text.empty()) {
+    const std::size_t run = AsciiRun(text);
+    out.append(text.substr(0, run));
+    text.remove_prefix(run);
+    if (text.empty()) break;
+    AppendUtf8(out, static_cast<unsigned char>(text.front()));
+    text.remove_prefix(1);
+  }
   return out;
 }
 
