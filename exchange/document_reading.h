@@ -92,11 +92,13 @@ void CheckTopLevel(const pugi::xml_document& xml, const std::string& name, TextA
 // values, and refusing '<' inside an attribute value, which pugixml lets through.
 void CheckReferencesAndValues(std::string_view text, const std::string& name);
 
-// The platform's files are a handful of levels deep; thousands of levels are no exchange file,
-// and would make any reader that recurses run out of stack.
-void CheckDepth(const pugi::xml_document& xml, const std::string& name, TextAsRead& text);
-
-void CheckUniqueAttributes(const pugi::xml_document& xml, const std::string& name,
-                           TextAsRead& text);
+// The checks that walk the elements, in one walk over the tree, each error in this order:
+// nesting thousands of levels deep (the platform's files are a handful of levels deep, and such a
+// file would make any reader that recurses run out of stack); then `reference_error`, what
+// CheckReferencesAndValues found before the parse; then, where the text had no '&' and that walk
+// was left out, a '<' in an attribute value (without references a value is the text's own, and
+// the text as read is walked again for the message); then an attribute given twice in a tag.
+void CheckElements(const pugi::xml_document& xml, const std::string& name, TextAsRead& text,
+                   bool values_checked, const std::exception_ptr& reference_error);
 
 }  // namespace tha::detail

@@ -66,11 +66,16 @@ ExchangeDocument ExchangeDocument::FromBytes(const std::function<std::string()>&
   std::string& text = *document.text_;
   // References are checked before the parse changes the text; an error among them is reported
   // only once the parse and the top level have passed, as it was when it was checked after them.
+  // A text without a single '&' has no reference to check, and its attribute values are looked
+  // at in the tree.
+  const bool has_references = text.find('&') != std::string::npos;
   std::exception_ptr reference_error;
-  try {
-    CheckReferencesAndValues(text, name);
-  } catch (const ExchangeError&) {
-    reference_error = std::current_exception();
+  if (has_references) {
+    try {
+      CheckReferencesAndValues(text, name);
+    } catch (const ExchangeError&) {
+      reference_error = std::current_exception();
+    }
   }
   const pugi::xml_parse_result result = document.xml_->load_buffer_inplace(
       text.data(), text.size(), kParseOptions, pugi::encoding_utf8);
@@ -80,9 +85,7 @@ ExchangeDocument ExchangeDocument::FromBytes(const std::function<std::string()>&
                        static_cast<std::size_t>(std::max<std::ptrdiff_t>(result.offset, 0)));
   }
   CheckTopLevel(*document.xml_, name, as_read);
-  CheckDepth(*document.xml_, name, as_read);
-  if (reference_error) std::rethrow_exception(reference_error);
-  CheckUniqueAttributes(*document.xml_, name, as_read);
+  CheckElements(*document.xml_, name, as_read, has_references, reference_error);
   return document;
 }
 

@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cctype>
+#include <cstring>
+#include <exception>
 #include <vector>
 
 #include "exchange/document_reading.h"
@@ -181,10 +183,30 @@ void CheckReferencesAndValues(std::string_view text, const std::string& name) {
   }
 }
 
-void CheckDepth(const pugi::xml_document& xml, const std::string& name, TextAsRead& text) {
+void CheckElements(const pugi::xml_document& xml, const std::string& name, TextAsRead& text,
+                   bool values_checked, const std::exception_ptr& reference_error) {
+  bool less_than_in_value = false;
+  pugi::xml_node repeated_attribute;  // the first element that gives an attribute twice
+  std::vector<std::string_view> names;
+  const auto check_attributes = [&](pugi::xml_node node) {
+    const pugi::xml_attribute first = node.first_attribute();
+    if (!first) return;
+    if (!values_checked && !less_than_in_value) {
+      for (pugi::xml_attribute attribute = first; attribute; attribute = attribute.next_attribute()) {
+        if (std::strchr(attribute.value(), '<') != nullptr) less_than_in_value = true;
+      }
+    }
+    if (repeated_attribute || !first.next_attribute()) return;
+    names.clear();
+    for (const pugi::xml_attribute attribute : node.attributes()) names.push_back(attribute.name());
+    std::sort(names.begin(), names.end());
+    if (std::adjacent_find(names.begin(), names.end()) != names.end()) repeated_attribute = node;
+  };
+
   std::size_t depth = 0;
   pugi::xml_node node = xml.first_child();
   while (node) {
+    if (node.type() == pugi::node_element) check_attributes(node);
     if (node.first_child()) {
       node = node.first_child();
       if (++depth > kMaxDepth) {
@@ -202,26 +224,21 @@ void CheckDepth(const pugi::xml_document& xml, const std::string& name, TextAsRe
     }
     node = node.next_sibling();
   }
-}
 
-void CheckUniqueAttributes(const pugi::xml_document& xml, const std::string& name,
-                           TextAsRead& text) {
-  std::vector<std::string_view> names;
-  ForEachDescendant(xml, [&](pugi::xml_node node) {
-    if (node.type() != pugi::node_element || !node.first_attribute() ||
-        !node.first_attribute().next_attribute()) {
-      return;
-    }
+  if (reference_error) std::rethrow_exception(reference_error);
+  if (less_than_in_value) CheckReferencesAndValues(text(), name);
+  if (repeated_attribute) {
     names.clear();
-    for (const pugi::xml_attribute attribute : node.attributes()) names.push_back(attribute.name());
-    std::sort(names.begin(), names.end());
-    const auto twice = std::adjacent_find(names.begin(), names.end());
-    if (twice != names.end()) {
-      ThrowNotWellFormed(
-          name, "el atributo " + Quoted(*twice) + " aparece dos veces", text(),
-          static_cast<std::size_t>(std::max<std::ptrdiff_t>(node.offset_debug(), 0)));
+    for (const pugi::xml_attribute attribute : repeated_attribute.attributes()) {
+      names.push_back(attribute.name());
     }
-  });
+    std::sort(names.begin(), names.end());
+    ThrowNotWellFormed(
+        name,
+        "el atributo " + Quoted(*std::adjacent_find(names.begin(), names.end())) +
+            " aparece dos veces",
+        text(), static_cast<std::size_t>(std::max<std::ptrdiff_t>(repeated_attribute.offset_debug(), 0)));
+  }
 }
 
 }  // namespace tha::detail

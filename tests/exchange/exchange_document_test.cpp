@@ -288,6 +288,17 @@ TEST(Refused, EachBadFileGivesItsOwnMessageNamingTheFile) {
       {"text after the root", "<SERVICIO/>basura", {no_xml, "texto fuera del elemento raíz"}},
       {"repeated attribute", "<SERVICIO a=\"1\" a=\"2\"/>", {no_xml, "'a' aparece dos veces"}},
       {"'<' in an attribute", "<SERVICIO a=\"<!--\"/>", {no_xml, "contiene '<'"}},
+      // Each error where it stands, whether or not the text holds a reference, and before an
+      // attribute given twice earlier in the file.
+      {"'<' in an attribute after a repeated one",
+       "<SERVICIO b=\"1\" b=\"2\">\n<dato a=\"x<y\"/></SERVICIO>",
+       {no_xml, "contiene '<'", "(línea 2, columna 11)"}},
+      {"'<' in an attribute beside a reference",
+       "<SERVICIO>&amp;\n<dato a=\"x<y\"/></SERVICIO>",
+       {no_xml, "contiene '<'", "(línea 2, columna 11)"}},
+      {"'<' in an attribute after a good reference in another",
+       "<SERVICIO c=\"&lt;\">\n<dato a='\"<'/></SERVICIO>",
+       {no_xml, "contiene '<'", "(línea 2, columna 11)"}},
       {"control character", "<SERVICIO>a\x01</SERVICIO>", {no_xml, "U+0001", "columna 12"}},
       {"declaration not first",
        "\n<?xml version=\"1.0\"?><SERVICIO/>",
