@@ -55,7 +55,17 @@ std::size_t FieldWidth(const std::vector<dbase::FieldSpec>& fields, std::string_
   throw std::logic_error("no field " + std::string(name));
 }
 
-std::string Quoted(std::string_view cp1252) { return "'" + Cp1252ToUtf8(cp1252) + "'"; }
+std::string Quoted(std::string_view cp1252) {
+  std::string quoted;
+  AppendQuoted(quoted, cp1252);
+  return quoted;
+}
+
+void AppendQuoted(std::string& out, std::string_view cp1252) {
+  out += '\'';
+  out += Cp1252ToUtf8(cp1252);
+  out += '\'';
+}
 
 void WarnOnce(ImportContext& context, WarningKind kind, std::string utf8_line,
               std::string example) {
@@ -78,13 +88,23 @@ void WarnIfCodeChanged(ImportContext& context, const tables::WorkingTable& table
                        const std::function<std::string()>& what, std::string_view code,
                        std::string_view stored) {
   if (AsStoredIn(code, StoredCodes::kWidth) == AsStoredIn(stored, StoredCodes::kWidth)) return;
+  // Many codes change in a school whose names share their first letters: each line is built in
+  // place, and the short example only when the line is new.
   const std::string row = what();
-  WarnOnce(context, WarningKind::kCodesChanged,
-           std::string(table.name) + "." + std::string(field) + ": " + row + " recibe el código " +
-               Quoted(stored) + " en lugar de " + Quoted(code) + ", que guardado en " +
-               std::to_string(StoredCodes::kWidth) +
-               " caracteres repetiría otro código de la tabla.",
-           std::string(table.name) + ": " + row + " recibe " + Quoted(stored));
+  std::string line;
+  line.reserve(160 + row.size());
+  line.append(table.name).append(".").append(field).append(": ").append(row);
+  line.append(" recibe el código ");
+  AppendQuoted(line, stored);
+  line.append(" en lugar de ");
+  AppendQuoted(line, code);
+  line.append(", que guardado en ").append(std::to_string(StoredCodes::kWidth));
+  line.append(" caracteres repetiría otro código de la tabla.");
+  if (context.HasWarned(line)) return;
+  std::string example;
+  example.append(table.name).append(": ").append(row).append(" recibe ");
+  AppendQuoted(example, stored);
+  context.Warn(WarningKind::kCodesChanged, std::move(line), std::move(example));
 }
 
 }  // namespace tha
