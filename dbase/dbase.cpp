@@ -44,16 +44,13 @@ std::string Table::Impl::Name() const {
   return Quoted(path.empty() ? directory / file_name : path);
 }
 
-void Table::Impl::RequireOpen() const {
-  if (!IsOpen()) throw TableError("La tabla " + Name() + " no está abierta");
+void Table::Impl::ThrowNotOpen() const {
+  throw TableError("La tabla " + Name() + " no está abierta");
 }
 
-void Table::Impl::RequireField(std::size_t index) const {
+void Table::Impl::ThrowNoField(std::size_t index) const {
   RequireOpen();
-  if (index >= header.fields.size()) {
-    throw TableError("La tabla " + Name() + " no tiene el campo número " +
-                     std::to_string(index));
-  }
+  throw TableError("La tabla " + Name() + " no tiene el campo número " + std::to_string(index));
 }
 
 std::size_t Table::Impl::FieldIndex(std::string_view name) const {

@@ -69,8 +69,15 @@ struct Table::Impl {
 
   bool IsOpen() const { return file.IsOpen(); }
   std::string Name() const;
-  void RequireOpen() const;
-  void RequireField(std::size_t index) const;
+  // Asked before every read of a field: the checks inline, the messages out of the way.
+  void RequireOpen() const {
+    if (!IsOpen()) ThrowNotOpen();
+  }
+  void RequireField(std::size_t index) const {
+    if (!IsOpen() || index >= header.fields.size()) ThrowNoField(index);
+  }
+  [[noreturn]] void ThrowNotOpen() const;
+  [[noreturn]] void ThrowNoField(std::size_t index) const;
   std::size_t FieldIndex(std::string_view name) const;
   void Release();
 

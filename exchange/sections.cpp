@@ -95,16 +95,18 @@ void ArrangeSectionFields(const Section& section, NodeList& fields, std::size_t 
 
 namespace {
 
-// Walks the records of a section that its steps read, with their fields arranged.
+// Walks the records of a section that its steps read, with their fields arranged. The list of
+// fields is refilled from record to record.
 template <typename Visit>
 void ForEachReadRecord(const ExchangeDocument& document, const Section& section, Visit visit) {
   const NodeList records = SectionRecords(document, section);
+  NodeList fields;
   for (std::size_t i = 0; i < records.size(); ++i) {
-    NodeList fields = RecordFields(records[i]);
+    RecordFields(records[i], fields);
     if (!section.every_record_read && fields.size() < 2) continue;
     FieldOrder order = FieldOrder::kByPosition;
     ArrangeSectionFields(section, fields, i + 1, &order);
-    visit(std::move(fields), order);
+    visit(fields, order);
   }
 }
 
@@ -113,7 +115,7 @@ void ForEachReadRecord(const ExchangeDocument& document, const Section& section,
 std::vector<NodeList> ReadSectionFields(const ExchangeDocument& document, const Section& section) {
   std::vector<NodeList> read;
   ForEachReadRecord(document, section,
-                    [&](NodeList fields, FieldOrder) { read.push_back(std::move(fields)); });
+                    [&](const NodeList& fields, FieldOrder) { read.push_back(fields); });
   return read;
 }
 

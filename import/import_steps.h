@@ -40,7 +40,8 @@ struct ImportContext {
   std::vector<std::string> codigos_usados;
   std::vector<std::string> nombres_vistos;
 
-  // DistinctSubjectNames, once it has been read.
+  // SubjectRecords and DistinctSubjectNames, once they have been read.
+  std::optional<std::vector<NodeList>> subject_records;
   std::optional<std::vector<std::string>> subject_names;
 
   // The chosen school-day template's code (`SelectedJornada`), Windows-1252.

@@ -35,13 +35,20 @@ dbase::Table OpenStagedComponent(const ImportContext& context, const tables::Wor
   return opened;
 }
 
+const std::vector<NodeList>& SubjectRecords(ImportContext& context) {
+  if (!context.subject_records) {
+    context.subject_records = ReadSectionFields(context.document, sections::kMaterias);
+  }
+  return *context.subject_records;
+}
+
 const std::vector<std::string>& DistinctSubjectNames(ImportContext& context) {
   if (context.subject_names) return *context.subject_names;
   std::vector<std::string>& names = context.subject_names.emplace();
   // A set in place of a search of the list: a name is there exactly when an earlier name equals
   // this one without regard to letter case.
   CaselessSet seen;
-  for (const NodeList& fields : PassingRecords(context.document, sections::kMaterias)) {
+  for (const NodeList& fields : SubjectRecords(context)) {
     std::string name = FieldText(fields, sections::materia::kNombre);
     if (seen.insert(name).second) names.push_back(std::move(name));
   }
