@@ -113,9 +113,17 @@ void ForEachReadRecord(const ExchangeDocument& document, const Section& section,
 }  // namespace
 
 std::vector<NodeList> ReadSectionFields(const ExchangeDocument& document, const Section& section) {
+  bool reordered = false;
+  return ReadSectionFields(document, section, reordered);
+}
+
+std::vector<NodeList> ReadSectionFields(const ExchangeDocument& document, const Section& section,
+                                        bool& reordered) {
   std::vector<NodeList> read;
-  ForEachReadRecord(document, section,
-                    [&](const NodeList& fields, FieldOrder) { read.push_back(fields); });
+  ForEachReadRecord(document, section, [&](const NodeList& fields, FieldOrder order) {
+    reordered = reordered || order == FieldOrder::kByNameReordered;
+    read.push_back(fields);
+  });
   return read;
 }
 

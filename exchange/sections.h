@@ -59,6 +59,10 @@ inline NodeList SectionRecords(const ExchangeDocument& document, const Section& 
 // The fields of every record of a section that its steps read (all of them, or those that pass the
 // record test), in document order, as ArrangeSectionFields gives them.
 std::vector<NodeList> ReadSectionFields(const ExchangeDocument& document, const Section& section);
+// The same, telling through `reordered` whether a record was read by name in an order other than
+// the usual one.
+std::vector<NodeList> ReadSectionFields(const ExchangeDocument& document, const Section& section,
+                                        bool& reordered);
 
 // Checks every record the steps will read, before any of them runs, and returns the names of the
 // sections read by name in an order other than the usual one. Throws FieldOrderError.

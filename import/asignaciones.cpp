@@ -90,7 +90,7 @@ void TransformarAsignaciones(ImportContext& context) {
   // The fields by position: a large school has many thousand assignments.
   const AsigtFields field(assignments);
 
-  for (const NodeList& fields : SubjectRecords(context)) {
+  for (const NodeList& fields : SectionFields(context, sections::kMaterias)) {
     const std::string course_key = FieldText(fields, sections::materia::kCurso);
     const std::string subject_key = FieldText(fields, sections::materia::kClave);
     const std::string name = FieldText(fields, sections::materia::kNombre);

@@ -36,7 +36,7 @@ std::unordered_map<std::string, CourseRow> CoursesByKey(dbase::Table& courses) {
 
 // CURSOST: a row per course, with the level and the study of its row in the level table.
 void WriteCourses(ImportContext& context, dbase::Table& courses) {
-  const PassingRecords course_records(context.document, sections::kCursos);
+  const std::vector<NodeList>& course_records = SectionFields(context, sections::kCursos);
   dbase::Table levels(context.nivelex.parent_path(), context.nivelex.filename().string(),
                       std::string(tables::kNivelex.component));
   levels.Open(dbase::OpenMode::kShared);
@@ -76,7 +76,7 @@ void WriteUnits(ImportContext& context,
   std::vector<std::string> issued;
   IssuedCodes unique(issued);
   StoredCodes stored_codes;
-  const PassingRecords unit_records(context.document, sections::kUnidades);
+  const std::vector<NodeList>& unit_records = SectionFields(context, sections::kUnidades);
   dbase::Table units = OpenStagedTable(context, tables::kGrupost);
 
   struct Unit {

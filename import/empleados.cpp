@@ -30,7 +30,7 @@ void TransformarEmpleados(ImportContext& context) {
     std::string code;  // the issued code
   };
   std::vector<Teacher> teachers;
-  for (const NodeList& fields : PassingRecords(context.document, sections::kEmpleados)) {
+  for (const NodeList& fields : SectionFields(context, sections::kEmpleados)) {
     // The initials come from the texts as the document holds them, a leading blank included.
     using namespace sections::empleado;
     const std::string initials = Initial(RawFieldText(fields, kApellido1)) +
@@ -83,7 +83,7 @@ void TransformarDependencias(ImportContext& context) {
     std::string abbreviation;  // the issued code
   };
   std::vector<Room> rooms;
-  for (const NodeList& fields : PassingRecords(context.document, sections::kDependencias)) {
+  for (const NodeList& fields : SectionFields(context, sections::kDependencias)) {
     const std::string code = FieldText(fields, sections::dependencia::kClave);
     const std::string name = FieldText(fields, sections::dependencia::kNombre);
     const std::string base = code.empty() ? Left(name, 4) : code;

@@ -3,6 +3,7 @@
 #include "import/import_run.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -76,10 +77,24 @@ void RequirePlatformExport(const ExchangeDocument& document, const fs::path& fil
 // Every record the steps will read is checked before the first of them runs: a field in another
 // field's place stops the run with nothing written. Returns the report's notes on the sections read
 // by their names in an order other than the usual one.
-std::vector<std::string> CheckFieldNames(const ExchangeDocument& document, const fs::path& file) {
+// The records of the sections whose steps read only those that pass the record test are kept in
+// `read`, for the steps.
+std::vector<std::string> CheckFieldNames(const ExchangeDocument& document, const fs::path& file,
+                                         SectionFieldLists& read) {
   std::vector<std::string_view> reordered;
   try {
-    reordered = CheckSectionFields(document, sections::kAll);
+    for (const Section* section : sections::kAll) {
+      if (section->every_record_read) {
+        const std::array<const Section*, 1> one{section};
+        for (const std::string_view name : CheckSectionFields(document, one)) {
+          reordered.push_back(name);
+        }
+        continue;
+      }
+      bool seen = false;
+      read[section] = ReadSectionFields(document, *section, seen);
+      if (seen) reordered.push_back(section->name);
+    }
   } catch (const FieldOrderError& error) {
     throw FieldOrderError("El archivo '" + files::PathText(file) + "', " + error.what());
   }
@@ -115,10 +130,11 @@ void CountRows(const fs::path& directory, ImportReport& report) {
 }
 
 // The seven steps, their tables written into `tables_directory`; then the row counts.
-void Convert(const ExchangeDocument& document, const fs::path& tables_directory,
-             const fs::path& nivelex, const fs::path& exchange_file, RunHost& host,
-             ImportReport& report) {
+void Convert(const ExchangeDocument& document, SectionFieldLists read,
+             const fs::path& tables_directory, const fs::path& nivelex,
+             const fs::path& exchange_file, RunHost& host, ImportReport& report) {
   ImportContext import(document, tables_directory, nivelex, exchange_file, host, report);
+  import.section_fields = std::move(read);
   TransformarMaterias(import);
   TransformarActividades(import);
   TransformarEmpleados(import);
@@ -215,7 +231,9 @@ RunOutcome RunImport(RunContext& context, RunHost& host, ImportReport* report_ou
 
   const ExchangeDocument document = ExchangeDocument::Load(exchange_file);
   RequirePlatformExport(document, exchange_file);
-  const std::vector<std::string> field_order_notes = CheckFieldNames(document, exchange_file);
+  SectionFieldLists read;
+  const std::vector<std::string> field_order_notes =
+      CheckFieldNames(document, exchange_file, read);
 
   ImportReport report;
   report.working_directory = context.working_directory;
@@ -227,7 +245,7 @@ RunOutcome RunImport(RunContext& context, RunHost& host, ImportReport* report_ou
       const workdir::Look look(context.working_directory);
       const workdir::TemporaryFolder staging;
       AddNotes(report.warnings, field_order_notes);
-      Convert(document, staging.path(), *nivelex, exchange_file, host, report);
+      Convert(document, std::move(read), staging.path(), *nivelex, exchange_file, host, report);
       CompareWithWorkingTables(context.working_directory, staging.path(), report);
     } else {
       const workdir::Hold hold(context.working_directory);
@@ -236,7 +254,7 @@ RunOutcome RunImport(RunContext& context, RunHost& host, ImportReport* report_ou
       }
       AddNotes(report.warnings, field_order_notes);
       const workdir::StagingFolder staging(hold);
-      Convert(document, staging.path(), *nivelex, exchange_file, host, report);
+      Convert(document, std::move(read), staging.path(), *nivelex, exchange_file, host, report);
       CompareWithWorkingTables(context.working_directory, staging.path(), report);
       report.backup = KeepReplacedTables(context.working_directory, WorkingTableSet(),
                                          options.backups, ImportedFrom(exchange_file));

@@ -3,16 +3,22 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
 #include "exchange/exchange_document.h"
+#include "exchange/sections.h"
 #include "run/run_host.h"
 #include "import/import_run.h"
 
 namespace tha {
+
+// The records of the sections the steps read, their fields arranged, by section: read once per
+// run, when their field names are checked before the steps.
+using SectionFieldLists = std::map<const Section*, std::vector<NodeList>>;
 
 struct ImportContext {
   ImportContext(const ExchangeDocument& document, std::filesystem::path tables_directory,
@@ -40,8 +46,8 @@ struct ImportContext {
   std::vector<std::string> codigos_usados;
   std::vector<std::string> nombres_vistos;
 
-  // SubjectRecords and DistinctSubjectNames, once they have been read.
-  std::optional<std::vector<NodeList>> subject_records;
+  // The records of each section read so far (SectionFields), and DistinctSubjectNames.
+  SectionFieldLists section_fields;
   std::optional<std::vector<std::string>> subject_names;
 
   // The chosen school-day template's code (`SelectedJornada`), Windows-1252.

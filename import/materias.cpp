@@ -20,9 +20,9 @@ struct Activity {
 };
 
 // The records of ACTIVIDADES that pass the record test, in document order.
-std::vector<Activity> Activities(const ExchangeDocument& document) {
+std::vector<Activity> Activities(ImportContext& context) {
   std::vector<Activity> activities;
-  for (const NodeList& fields : PassingRecords(document, sections::kActividades)) {
+  for (const NodeList& fields : SectionFields(context, sections::kActividades)) {
     activities.push_back({FieldText(fields, sections::actividad::kClave),
                           FieldText(fields, sections::actividad::kNombre)});
   }
@@ -55,7 +55,7 @@ void TransformarMaterias(ImportContext& context) {
   // of the codes the activities will ask for.
   StoredCodes stored_codes;
   for (const Subject& subject : subjects) stored_codes.Plan(subject.code);
-  for (const Activity& activity : Activities(context.document)) stored_codes.Plan(activity.key);
+  for (const Activity& activity : Activities(context)) stored_codes.Plan(activity.key);
 
   for (const Subject& subject : subjects) {
     const std::string cod = stored_codes.Claim(subject.code);
@@ -79,7 +79,7 @@ void TransformarActividades(ImportContext& context) {
   // Activity codes must differ from the subjects' codes too, so that a lesson's code names one row.
   StoredCodes stored_codes;
   for (table.First(); !table.Eof(); table.Next()) stored_codes.Reserve(table.AsText("COD"));
-  const std::vector<Activity> activities = Activities(context.document);
+  const std::vector<Activity> activities = Activities(context);
   for (const Activity& activity : activities) stored_codes.Plan(activity.key);
 
   for (const Activity& activity : activities) {

@@ -35,11 +35,11 @@ dbase::Table OpenStagedComponent(const ImportContext& context, const tables::Wor
   return opened;
 }
 
-const std::vector<NodeList>& SubjectRecords(ImportContext& context) {
-  if (!context.subject_records) {
-    context.subject_records = ReadSectionFields(context.document, sections::kMaterias);
-  }
-  return *context.subject_records;
+const std::vector<NodeList>& SectionFields(ImportContext& context, const Section& section) {
+  if (section.every_record_read) throw std::logic_error("the section's steps read every record");
+  const auto read = context.section_fields.find(&section);
+  if (read != context.section_fields.end()) return read->second;
+  return context.section_fields[&section] = ReadSectionFields(context.document, section);
 }
 
 const std::vector<std::string>& DistinctSubjectNames(ImportContext& context) {
@@ -48,7 +48,7 @@ const std::vector<std::string>& DistinctSubjectNames(ImportContext& context) {
   // A set in place of a search of the list: a name is there exactly when an earlier name equals
   // this one without regard to letter case.
   CaselessSet seen;
-  for (const NodeList& fields : SubjectRecords(context)) {
+  for (const NodeList& fields : SectionFields(context, sections::kMaterias)) {
     std::string name = FieldText(fields, sections::materia::kNombre);
     if (seen.insert(name).second) names.push_back(std::move(name));
   }

@@ -82,9 +82,10 @@ class PassingRecords {
   NodeList records_;
 };
 
-// The records of MATERIAS that pass the record test, in document order, as PassingRecords gives
-// them: read once per run, for the two steps that walk them.
-const std::vector<NodeList>& SubjectRecords(ImportContext& context);
+// The records of a section whose steps read only those that pass the record test, in document
+// order, as PassingRecords gives them: read once per run (while the run checks the field names
+// before the steps, or else here), for every step that walks them.
+const std::vector<NodeList>& SectionFields(ImportContext& context, const Section& section);
 
 // The subject names of MATERIAS in document order, each once: a name equal to an earlier one
 // without regard to letter case (Á and á too) adds nothing. The subjects step gives the k-th of
