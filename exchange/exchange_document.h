@@ -96,6 +96,10 @@ void RecordFields(pugi::xml_node record, NodeList& fields);
 // empty text.
 std::string FieldText(const NodeList& fields, std::size_t position);
 
+// The same as a view: into the tree when the text is plain ASCII, as most are, and otherwise into
+// `scratch`, which must outlive the view. For a text read only to be looked up or written.
+std::string_view FieldTextView(const NodeList& fields, std::size_t position, std::string& scratch);
+
 // The same, untrimmed (the template dialog and the teachers' initials read it so).
 std::string RawFieldText(const NodeList& fields, std::size_t position);
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -95,6 +96,20 @@ std::string FieldText(const NodeList& fields, std::size_t position) {
   if (position >= fields.size() || !fields[position]) return {};
   std::string storage;
   return Utf8ToCp1252(TrimControl(Utf8TextView(fields[position], storage)));
+}
+
+std::string_view FieldTextView(const NodeList& fields, std::size_t position,
+                               std::string& scratch) {
+  if (position >= fields.size() || !fields[position]) return {};
+  const std::string_view text = TrimControl(Utf8TextView(fields[position], scratch));
+  // ASCII is the same in UTF-8 and in Windows-1252.
+  if (std::all_of(text.begin(), text.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    return text;
+  }
+  std::string converted = Utf8ToCp1252(text);
+  scratch = std::move(converted);
+  return scratch;
 }
 
 std::string RawFieldText(const NodeList& fields, std::size_t position) {

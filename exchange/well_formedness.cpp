@@ -192,8 +192,8 @@ void CheckElements(const pugi::xml_document& xml, const std::string& name, TextA
     const pugi::xml_attribute first = node.first_attribute();
     if (!first) return;
     if (!values_checked && !less_than_in_value) {
-      for (pugi::xml_attribute attribute = first; attribute; attribute = attribute.next_attribute()) {
-        if (std::strchr(attribute.value(), '<') != nullptr) less_than_in_value = true;
+      for (pugi::xml_attribute at = first; at; at = at.next_attribute()) {
+        if (std::strchr(at.value(), '<') != nullptr) less_than_in_value = true;
       }
     }
     if (repeated_attribute || !first.next_attribute()) return;
@@ -233,11 +233,12 @@ void CheckElements(const pugi::xml_document& xml, const std::string& name, TextA
       names.push_back(attribute.name());
     }
     std::sort(names.begin(), names.end());
-    ThrowNotWellFormed(
-        name,
-        "el atributo " + Quoted(*std::adjacent_find(names.begin(), names.end())) +
-            " aparece dos veces",
-        text(), static_cast<std::size_t>(std::max<std::ptrdiff_t>(repeated_attribute.offset_debug(), 0)));
+    const auto offset =
+        static_cast<std::size_t>(std::max<std::ptrdiff_t>(repeated_attribute.offset_debug(), 0));
+    ThrowNotWellFormed(name,
+                       "el atributo " + Quoted(*std::adjacent_find(names.begin(), names.end())) +
+                           " aparece dos veces",
+                       text(), offset);
   }
 }
 

@@ -1,5 +1,6 @@
 // TransformarAsignaciones: one ASIGT row for every subject of MATERIAS and every class unit of the
 // subject's course, with a fixed weekly load.
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -45,8 +46,11 @@ struct UnitRow {
 
 // The class units by CLAVECURSO as GRUPOST holds it, each list in table order: exactly the rows a
 // walk of GRUPOST from first to last finds for a course key compared with letter case.
-std::unordered_map<std::string, std::vector<UnitRow>> UnitsByCourse(dbase::Table& units) {
-  std::unordered_map<std::string, std::vector<UnitRow>> by_course;
+using UnitsByCourseKey =
+    std::unordered_map<std::string, std::vector<UnitRow>, HashText, std::equal_to<>>;
+
+UnitsByCourseKey UnitsByCourse(dbase::Table& units) {
+  UnitsByCourseKey by_course;
   for (units.First(); !units.Eof(); units.Next()) {
     by_course[units.AsText("CLAVECURSO")].push_back(
         {units.AsText("ABREV"), units.AsText("NIVEL"), units.AsText("CURSO"),
@@ -90,10 +94,14 @@ void TransformarAsignaciones(ImportContext& context) {
   // The fields by position: a large school has many thousand assignments.
   const AsigtFields field(assignments);
 
+  // Each record's texts as views: the record is looked up and written, and nothing of it kept.
+  std::string scratch[3];
   for (const NodeList& fields : SectionFields(context, sections::kMaterias)) {
-    const std::string course_key = FieldText(fields, sections::materia::kCurso);
-    const std::string subject_key = FieldText(fields, sections::materia::kClave);
-    const std::string name = FieldText(fields, sections::materia::kNombre);
+    const std::string_view course_key =
+        FieldTextView(fields, sections::materia::kCurso, scratch[0]);
+    const std::string_view subject_key =
+        FieldTextView(fields, sections::materia::kClave, scratch[1]);
+    const std::string_view name = FieldTextView(fields, sections::materia::kNombre, scratch[2]);
     const auto subject = [&] {
       return "la materia " + Quoted(name) + " (clave " + Quoted(subject_key) + ", curso " +
              Quoted(course_key) + ")";

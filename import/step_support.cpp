@@ -48,9 +48,12 @@ const std::vector<std::string>& DistinctSubjectNames(ImportContext& context) {
   // A set in place of a search of the list: a name is there exactly when an earlier name equals
   // this one without regard to letter case.
   CaselessSet seen;
+  std::string scratch;
   for (const NodeList& fields : SectionFields(context, sections::kMaterias)) {
-    std::string name = FieldText(fields, sections::materia::kNombre);
-    if (seen.insert(name).second) names.push_back(std::move(name));
+    const std::string_view name = FieldTextView(fields, sections::materia::kNombre, scratch);
+    if (seen.count(name) != 0) continue;
+    seen.emplace(name);
+    names.emplace_back(name);
   }
   return names;
 }

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -77,6 +78,13 @@ struct HashIgnoringCase {
       hash = (hash ^ FoldCase(static_cast<unsigned char>(c))) * 1099511628211u;
     }
     return static_cast<std::size_t>(hash);
+  }
+};
+// Hashes a text as std::hash does, for a set or map of std::string searched by a string_view.
+struct HashText {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const noexcept {
+    return std::hash<std::string_view>{}(text);
   }
 };
 struct EqualToIgnoringCase {

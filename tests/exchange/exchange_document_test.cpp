@@ -46,9 +46,14 @@ XmlEncoding SingleByte(std::string_view name) {
   return {XmlEncoding::Form::kSingleByte, FindSingleByteCharset(name)};
 }
 
+// Each field's text; its view, from the tree or through the scratch string, must read the same.
 std::vector<std::string> Texts(const NodeList& fields) {
   std::vector<std::string> texts;
-  for (std::size_t i = 0; i < fields.size(); ++i) texts.push_back(FieldText(fields, i));
+  std::string scratch;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    texts.push_back(FieldText(fields, i));
+    EXPECT_EQ(FieldTextView(fields, i, scratch), texts.back()) << "field " << i;
+  }
   return texts;
 }
 
