@@ -203,26 +203,29 @@ void CheckElements(const pugi::xml_document& xml, const std::string& name, TextA
     if (std::adjacent_find(names.begin(), names.end()) != names.end()) repeated_attribute = node;
   };
 
-  std::size_t depth = 0;
-  pugi::xml_node node = xml.first_child();
-  while (node) {
-    if (node.type() == pugi::node_element) check_attributes(node);
-    if (node.first_child()) {
-      node = node.first_child();
-      if (++depth > kMaxDepth) {
-        const auto offset =
-            static_cast<std::size_t>(std::max<std::ptrdiff_t>(node.offset_debug(), 0));
-        throw ExchangeError("El archivo " + Quoted(name) + " tiene elementos anidados a más de " +
-                            std::to_string(kMaxDepth) + " niveles " + Where(text(), offset) +
-                            "; no es un archivo de intercambio de Aulexa.");
+  // pugixml walks the tree itself (in a loop, not by recursion), without a call of ours per
+  // step; the walk stops at the first node nested too deep.
+  struct Walker : pugi::xml_tree_walker {
+    explicit Walker(const decltype(check_attributes)& check) : check(check) {}
+    bool for_each(pugi::xml_node& node) override {
+      if (static_cast<std::size_t>(depth()) > kMaxDepth) {
+        too_deep = node;
+        return false;
       }
-      continue;
+      if (node.type() == pugi::node_element) check(node);
+      return true;
     }
-    while (node.parent() != xml && !node.next_sibling()) {
-      node = node.parent();
-      --depth;
-    }
-    node = node.next_sibling();
+    const decltype(check_attributes)& check;
+    pugi::xml_node too_deep;
+  } walker(check_attributes);
+  pugi::xml_node root = xml;
+  root.traverse(walker);
+  if (walker.too_deep) {
+    const auto offset =
+        static_cast<std::size_t>(std::max<std::ptrdiff_t>(walker.too_deep.offset_debug(), 0));
+    throw ExchangeError("El archivo " + Quoted(name) + " tiene elementos anidados a más de " +
+                        std::to_string(kMaxDepth) + " niveles " + Where(text(), offset) +
+                        "; no es un archivo de intercambio de Aulexa.");
   }
 
   if (reference_error) std::rethrow_exception(reference_error);

@@ -123,6 +123,17 @@ std::string Utf8ToCp1252(std::string_view text) {
     while (pos < text.size() && static_cast<unsigned char>(text[pos]) < 0x80) ++pos;
     out.append(text.substr(run, pos - run));
     if (pos == text.size()) break;
+    // The Latin-1 letters (U+00A0 to U+00FF, two bytes) are the same bytes in Windows-1252.
+    const auto lead = static_cast<unsigned char>(text[pos]);
+    if ((lead == 0xC2 || lead == 0xC3) && pos + 1 < text.size()) {
+      const auto next = static_cast<unsigned char>(text[pos + 1]);
+      const unsigned code = ((lead & 0x1Fu) << 6) | (next & 0x3Fu);
+      if ((next & 0xC0) == 0x80 && code >= 0xA0) {
+        out += static_cast<char>(code);
+        pos += 2;
+        continue;
+      }
+    }
     const char32_t code_point = DecodeUtf8(text, pos);
     const int byte = code_point == kInvalidCodePoint ? -1 : cp1252.Byte(code_point);
     out += byte < 0 ? '?' : static_cast<char>(byte);
