@@ -56,7 +56,8 @@ void Table::Impl::ThrowNoField(std::size_t index) const {
 std::size_t Table::Impl::FieldIndex(std::string_view name) const {
   RequireOpen();
   for (std::size_t i = 0; i < header.fields.size(); ++i) {
-    if (EqualIgnoringAsciiCase(header.fields[i].info.name, name)) return i;
+    const std::string& field = header.fields[i].info.name;
+    if (field.size() == name.size() && EqualIgnoringAsciiCase(field, name)) return i;
   }
   std::string message = "No se encuentra el campo '" + Cp1252ToUtf8(name) + "'";
   if (!component.empty()) message = component + ": " + message;

@@ -94,6 +94,8 @@ void TransformarAsignaciones(ImportContext& context) {
   // The fields by position: a large school has many thousand assignments.
   const AsigtFields field(assignments);
 
+  const std::size_t clave_width = FieldWidth(tables::Asigt(), "CLAVE");
+  const std::size_t clavecurso_width = FieldWidth(tables::Asigt(), "CLAVECURSO");
   // Each record's texts as views: the record is looked up and written, and nothing of it kept.
   std::string scratch[3];
   for (const NodeList& fields : SectionFields(context, sections::kMaterias)) {
@@ -128,8 +130,10 @@ void TransformarAsignaciones(ImportContext& context) {
                Quoted(name));
       continue;
     }
-    WarnIfCut(context, tables::kAsigt, "CLAVE", subject_key);
-    WarnIfCut(context, tables::kAsigt, "CLAVECURSO", course_key);
+    if (subject_key.size() > clave_width) WarnIfCut(context, tables::kAsigt, "CLAVE", subject_key);
+    if (course_key.size() > clavecurso_width) {
+      WarnIfCut(context, tables::kAsigt, "CLAVECURSO", course_key);
+    }
 
     for (const UnitRow& unit : course_units->second) {
       assignments.Append();

@@ -57,6 +57,10 @@ void TransformarMaterias(ImportContext& context) {
   for (const Subject& subject : subjects) stored_codes.Plan(subject.code);
   for (const Activity& activity : Activities(context)) stored_codes.Plan(activity.key);
 
+  // The fields by position: a school has thousands of subjects.
+  const std::size_t cod_field = table.FieldIndex("COD");
+  const std::size_t codlargo_field = table.FieldIndex("CODLARGO");
+  const std::size_t nombre_field = table.FieldIndex("NOMBRE");
   for (const Subject& subject : subjects) {
     const std::string cod = stored_codes.Claim(subject.code);
     WarnIfCodeChanged(
@@ -64,9 +68,9 @@ void TransformarMaterias(ImportContext& context) {
         subject.code, cod);
 
     table.Append();
-    table.SetText("COD", cod);
-    table.SetText("CODLARGO", Left(subject.name, 8));
-    table.SetText("NOMBRE", subject.name);
+    table.SetTextAt(cod_field, cod);
+    table.SetTextAt(codlargo_field, std::string_view(subject.name).substr(0, 8));
+    table.SetTextAt(nombre_field, subject.name);
     table.SetLogical("ESTAREA", false);
     table.Post();
   }
@@ -78,7 +82,11 @@ void TransformarActividades(ImportContext& context) {
 
   // Activity codes must differ from the subjects' codes too, so that a lesson's code names one row.
   StoredCodes stored_codes;
-  for (table.First(); !table.Eof(); table.Next()) stored_codes.Reserve(table.AsText("COD"));
+  const std::size_t cod_field = table.FieldIndex("COD");
+  std::string scratch;
+  for (table.First(); !table.Eof(); table.Next()) {
+    stored_codes.Reserve(table.TextAt(cod_field, scratch));
+  }
   const std::vector<Activity> activities = Activities(context);
   for (const Activity& activity : activities) stored_codes.Plan(activity.key);
 

@@ -47,9 +47,11 @@ const std::vector<std::string>& DistinctSubjectNames(ImportContext& context) {
   std::vector<std::string>& names = context.subject_names.emplace();
   // A set in place of a search of the list: a name is there exactly when an earlier name equals
   // this one without regard to letter case.
+  const std::vector<NodeList>& records = SectionFields(context, sections::kMaterias);
   CaselessSet seen;
+  seen.reserve(records.size());
   std::string scratch;
-  for (const NodeList& fields : SectionFields(context, sections::kMaterias)) {
+  for (const NodeList& fields : records) {
     const std::string_view name = FieldTextView(fields, sections::materia::kNombre, scratch);
     if (seen.count(name) != 0) continue;
     seen.emplace(name);
