@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <stdexcept>
+#include "text/text_encoding.h"
 
 namespace tha {
 
@@ -37,7 +38,7 @@ std::optional<std::string_view> AssignmentIndex::Find(std::string_view casig,
 }
 
 std::size_t AssignmentIndex::Hash(std::string_view casig, std::string_view cgrup) {
-  const std::hash<std::string_view> hash;
+  const HashText hash;
   const std::size_t first = hash(casig);
   return first ^ (hash(cgrup) + 0x9E3779B97F4A7C15u + (first << 6) + (first >> 2));
 }

@@ -72,15 +72,8 @@ struct Unit {
 };
 
 // Keys looked up by a view as well as by their string, so that a lesson's texts need no copy.
-struct TextHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view text) const {
-    return std::hash<std::string_view>()(text);
-  }
-};
-
 template <typename Value>
-using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
+using TextMap = std::unordered_map<std::string, Value, HashText, std::equal_to<>>;
 
 ElementStart Dato(std::string_view name) { return ElementStart("dato", "nombre_dato", name); }
 

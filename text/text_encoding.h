@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -77,14 +76,17 @@ struct HashIgnoringCase {
     for (const char c : text) {
       hash = (hash ^ FoldCase(static_cast<unsigned char>(c))) * 1099511628211u;
     }
-    return static_cast<std::size_t>(hash);
+    return static_cast<std::size_t>(hash ^ (hash >> 32));
   }
 };
-// Hashes a text as std::hash does, for a set or map of std::string searched by a string_view.
+// Hashes a text for a set or map of std::string searched by a string_view. The keys looked up by
+// the hundred thousand are a few characters long: FNV-1a, inline, with its high half folded in.
 struct HashText {
   using is_transparent = void;
   std::size_t operator()(std::string_view text) const noexcept {
-    return std::hash<std::string_view>{}(text);
+    std::uint64_t hash = 14695981039346656037u;
+    for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
+    return static_cast<std::size_t>(hash ^ (hash >> 32));
   }
 };
 struct EqualToIgnoringCase {
