@@ -62,7 +62,8 @@ for _ in $(seq 600); do
   sleep 0.1
 done
 printf 'Ñ301\r' >&3
-for _ in $(seq 600); do
+# Two minutes at most: on a machine busy with other builds, Wine alone can take most of one.
+for _ in $(seq 1200); do
   kill -0 "$run" 2>/dev/null || break
   sleep 0.1
 done
