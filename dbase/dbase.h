@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -160,6 +161,9 @@ class Table {
   // `scratch`. It lasts until the table is closed or appended to, or `scratch` changes.
   std::string_view TextAt(std::size_t field_index, std::string& scratch) const;
   std::int32_t IntegerAt(std::size_t field_index) const;
+  // The same whole number, or nothing where the field is blank (IntegerAt reads 0): the value
+  // Locate compares.
+  std::optional<std::int32_t> WholeNumberAt(std::size_t field_index) const;
   double FloatAt(std::size_t field_index) const;
   bool LogicalAt(std::size_t field_index) const;
 

@@ -162,6 +162,11 @@ std::int32_t Table::IntegerAt(std::size_t field_index) const {
   return impl_->WholeValue(impl_->CurrentRecord(), field_index, impl_->RowNumber()).value_or(0);
 }
 
+std::optional<std::int32_t> Table::WholeNumberAt(std::size_t field_index) const {
+  impl_->RequireField(field_index);
+  return impl_->WholeValue(impl_->CurrentRecord(), field_index, impl_->RowNumber());
+}
+
 double Table::FloatAt(std::size_t field_index) const {
   impl_->RequireField(field_index);
   const std::string_view record = impl_->CurrentRecord();

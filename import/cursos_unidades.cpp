@@ -1,6 +1,7 @@
 // TransformarCursosUnidades: the courses (CURSOST), with level and study from the level table, and
 // the class units (GRUPOST), each with its course's level and a short code unique in its table.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -34,19 +35,62 @@ std::unordered_map<std::string, CourseRow> CoursesByKey(dbase::Table& courses) {
   return by_key;
 }
 
+// The level table's rows by X_OFERTAMATRIG, each course offer at the first row of the walk that
+// holds it, as Locate finds it. The table is walked once, and only as far as the offers asked
+// for need: a damaged row stops the run exactly where a walk from the first row would meet it.
+class LevelRows {
+ public:
+  explicit LevelRows(dbase::Table& levels) : levels_(levels) {}
+
+  // Moves to the offer's row; false, staying anywhere, when the table has none.
+  bool MoveTo(std::int64_t number) {
+    if (!field_) {
+      field_ = levels_.FieldIndex("X_OFERTAMATRIG");
+      levels_.First();
+      if (!levels_.Eof()) resume_ = levels_.Position();
+    }
+    if (const auto known = first_.find(number); known != first_.end()) {
+      levels_.MoveTo(known->second);
+      return true;
+    }
+    if (!resume_) return false;
+    for (levels_.MoveTo(*resume_); !levels_.Eof(); levels_.Next()) {
+      const std::optional<std::int32_t> value = levels_.WholeNumberAt(*field_);
+      if (!value) continue;
+      const std::size_t at = levels_.Position();
+      first_.try_emplace(*value, at);
+      if (*value != number) continue;
+      levels_.Next();
+      resume_.reset();
+      if (!levels_.Eof()) resume_ = levels_.Position();
+      levels_.MoveTo(at);
+      return true;
+    }
+    resume_.reset();
+    return false;
+  }
+
+ private:
+  dbase::Table& levels_;
+  std::optional<std::size_t> field_;
+  std::optional<std::size_t> resume_;  // the first row not walked yet
+  std::unordered_map<std::int64_t, std::size_t> first_;  // offer -> its first row's place
+};
+
 // CURSOST: a row per course, with the level and the study of its row in the level table.
 void WriteCourses(ImportContext& context, dbase::Table& courses) {
   const std::vector<NodeList>& course_records = SectionFields(context, sections::kCursos);
   dbase::Table levels(context.nivelex.parent_path(), context.nivelex.filename().string(),
                       std::string(tables::kNivelex.component));
   levels.Open(dbase::OpenMode::kShared);
+  LevelRows level_rows(levels);
 
   for (const NodeList& fields : course_records) {
     const std::string key = FieldText(fields, sections::curso::kClave);
     const std::int32_t number = dbase::ParseWholeNumber(key);
     std::string nivel;
     std::string estud;
-    if (levels.Locate("X_OFERTAMATRIG", number)) {
+    if (level_rows.MoveTo(number)) {
       nivel = levels.AsText("NIVEL_ABREV");
       estud = levels.AsText("ESTUDIO");
     } else {

@@ -1,7 +1,9 @@
 // TransformarCursosUnidades on small documents.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "import/import_fixtures.h"
@@ -116,6 +118,60 @@ TEST(CursosUnidadesTest, ACourseKeyThatIsNotAWholeNumberEndsTheStep) {
     FAIL() << "no error";
   } catch (const dbase::ConversionError& error) {
     EXPECT_EQ(std::string(error.what()), "'1x' no es un valor entero válido");
+  }
+}
+
+// A level table whose key is kept as text, as some delivered tables keep it: one offer twice, a
+// blank key, and a key that is no number (a damaged row) before the last offer.
+std::filesystem::path WriteTextKeyedLevels(const std::filesystem::path& directory) {
+  dbase::CreateTable(directory, "NIVELEX",
+                     {{"X_OFERTAMATRIG", dbase::FieldKind::kText, 11, 0},
+                      {"NIVEL_ABREV", dbase::FieldKind::kText, 5, 0},
+                      {"ESTUDIO", dbase::FieldKind::kText, 60, 0}},
+                     {}, dbase::Level::kDbase7);
+  dbase::Table table(directory, "NIVELEX.DBF");
+  table.Open(dbase::OpenMode::kExclusive);
+  for (const auto& [key, nivel] : std::vector<std::pair<std::string, std::string>>{
+           {"12", "A"}, {"13", "B"}, {"12", "C"}, {"", "D"}, {"1x", "E"}, {"14", "F"}}) {
+    table.Append();
+    table.SetText("X_OFERTAMATRIG", key);
+    table.SetText("NIVEL_ABREV", nivel);
+    table.Post();
+  }
+  table.Close();
+  return table.Path();
+}
+
+// Each course takes the first row of its offer, whatever was asked before it; the damaged row
+// stops the step only when a course's offer is not found before it.
+TEST(CursosUnidadesTest, EachOfferIsItsFirstRowAndADamagedRowStopsOnlyWhenReached) {
+  struct Case {
+    std::vector<std::string> courses;
+    std::vector<std::string> levels;  // NIVEL of each course, or nothing when the step stops
+  };
+  const std::vector<Case> cases = {
+      {{"13", "12", "12", "13"}, {"B", "A", "A", "B"}},
+      {{"12", "14"}, {}},  // 14 lies past the damaged row
+      {{"13", "99"}, {}},  // 99 is nowhere: the walk meets the damaged row
+  };
+  for (const Case& c : cases) {
+    std::vector<std::vector<std::string>> records;
+    for (const std::string& course : c.courses) records.push_back({course, "1º"});
+    StepWorld world({{"CURSOS_DEL_CENTRO", records}});
+    world.context.nivelex = WriteTextKeyedLevels(world.level_dir.path());
+    if (c.levels.empty()) {
+      try {
+        TransformarCursosUnidades(world.context);
+        ADD_FAILURE() << "no error for " << c.courses.back();
+      } catch (const dbase::TableError& error) {
+        EXPECT_NE(std::string(error.what()).find("1x"), std::string::npos) << error.what();
+      }
+      continue;
+    }
+    TransformarCursosUnidades(world.context);
+    std::vector<std::string> levels;
+    for (const auto& row : world.Read("CURSOST", {"NIVEL"})) levels.push_back(row[0]);
+    EXPECT_EQ(levels, c.levels);
   }
 }
 
