@@ -1,5 +1,8 @@
 #include "text/text_encoding.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "text/single_byte_charsets.h"
 
 namespace tha {
@@ -73,9 +76,13 @@ void AppendUtf8(std::string& out, char32_t code_point) {
 
 namespace {
 
-// The length of the run of ASCII characters at the start of a text.
+// The length of the run of ASCII characters at the start of a text, eight bytes at a time.
 std::size_t AsciiRun(std::string_view text) {
   std::size_t length = 0;
+  for (std::uint64_t word = 0; length + 8 <= text.size(); length += 8) {
+    std::memcpy(&word, text.data() + length, 8);
+    if (word & 0x8080808080808080u) break;
+  }
   while (length < text.size() && static_cast<unsigned char>(text[length]) < 0x80) ++length;
   return length;
 }
@@ -120,7 +127,7 @@ std::string Utf8ToCp1252(std::string_view text) {
   while (pos < text.size()) {
     // ASCII is the same in both: a run of it is copied whole.
     const std::size_t run = pos;
-    while (pos < text.size() && static_cast<unsigned char>(text[pos]) < 0x80) ++pos;
+    pos += AsciiRun(text.substr(pos));
     out.append(text.substr(run, pos - run));
     if (pos == text.size()) break;
     // The Latin-1 letters (U+00A0 to U+00FF, two bytes) are the same bytes in Windows-1252.
