@@ -75,7 +75,7 @@ std::string Quoted(std::string_view cp1252) {
 
 void AppendQuoted(std::string& out, std::string_view cp1252) {
   out += '\'';
-  out += Cp1252ToUtf8(cp1252);
+  AppendCp1252AsUtf8(out, cp1252);
   out += '\'';
 }
 

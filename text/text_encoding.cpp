@@ -90,9 +90,14 @@ std::size_t AsciiRun(std::string_view text) {
 }  // namespace
 
 std::string Cp1252ToUtf8(std::string_view text) {
-  const SingleByteCharset& cp1252 = Windows1252();
   std::string out;
   out.reserve(text.size() + text.size() / 8);
+  AppendCp1252AsUtf8(out, text);
+  return out;
+}
+
+void AppendCp1252AsUtf8(std::string& out, std::string_view text) {
+  const SingleByteCharset& cp1252 = Windows1252();
   while (!text.empty()) {
     // ASCII is the same in both: a run of it is copied whole.
     const std::size_t run = AsciiRun(text);
@@ -102,7 +107,6 @@ std::string Cp1252ToUtf8(std::string_view text) {
     AppendUtf8(out, cp1252.CodePoint(static_cast<unsigned char>(text.front())));
     text.remove_prefix(1);
   }
-  return out;
 }
 
 std::string Latin1ToUtf8(std::string_view text) {

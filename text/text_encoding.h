@@ -11,6 +11,8 @@ namespace tha {
 // Windows-1252 bytes to UTF-8. The five undefined bytes (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the
 // C1 controls of the same value, as Windows itself does.
 std::string Cp1252ToUtf8(std::string_view text);
+// The same, appended to `out`.
+void AppendCp1252AsUtf8(std::string& out, std::string_view text);
 
 // UTF-8 to Windows-1252; a character without a Windows-1252 form becomes "?". Malformed UTF-8
 // sequences become "?" too.
