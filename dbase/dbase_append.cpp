@@ -145,7 +145,8 @@ void Table::SetTextAt(std::size_t index, std::string_view value) {
     const auto width = static_cast<std::size_t>(field.info.length);
     char* const slot = t.edit.data() + field.offset;
     const std::size_t kept = std::min(width, value.size());
-    std::memcpy(slot, value.data(), kept);
+    // An empty view may point nowhere, and memcpy must not be given that even for no bytes.
+    if (kept != 0) std::memcpy(slot, value.data(), kept);
     std::memset(slot + kept, ' ', width - kept);
     return;
   }

@@ -255,7 +255,7 @@ Encoded NotAccepted() { return {Encoded::Outcome::kNotAccepted, {}}; }
 // Text cut to the field and padded with blanks.
 void PutText(std::span<char> slot, std::string_view text) {
   const std::size_t kept = std::min(slot.size(), text.size());
-  std::memcpy(slot.data(), text.data(), kept);
+  if (kept != 0) std::memcpy(slot.data(), text.data(), kept);
   std::memset(slot.data() + kept, ' ', slot.size() - kept);
 }
 
