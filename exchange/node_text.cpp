@@ -93,9 +93,8 @@ void RecordFields(pugi::xml_node record, NodeList& fields) {
 }
 
 std::string FieldText(const NodeList& fields, std::size_t position) {
-  if (position >= fields.size() || !fields[position]) return {};
-  std::string storage;
-  return Utf8ToCp1252(TrimControl(Utf8TextView(fields[position], storage)));
+  std::string scratch;
+  return std::string(FieldTextView(fields, position, scratch));
 }
 
 std::string_view FieldTextView(const NodeList& fields, std::size_t position,

@@ -187,6 +187,7 @@ void CheckElements(const pugi::xml_document& xml, const std::string& name, TextA
                    bool values_checked, const std::exception_ptr& reference_error) {
   bool less_than_in_value = false;
   pugi::xml_node repeated_attribute;  // the first element that gives an attribute twice
+  std::string_view repeated_name;     // and the attribute's name
   std::vector<std::string_view> names;
   const auto check_attributes = [&](pugi::xml_node node) {
     const pugi::xml_attribute first = node.first_attribute();
@@ -200,7 +201,10 @@ void CheckElements(const pugi::xml_document& xml, const std::string& name, TextA
     names.clear();
     for (const pugi::xml_attribute attribute : node.attributes()) names.push_back(attribute.name());
     std::sort(names.begin(), names.end());
-    if (std::adjacent_find(names.begin(), names.end()) != names.end()) repeated_attribute = node;
+    const auto twice = std::adjacent_find(names.begin(), names.end());
+    if (twice == names.end()) return;
+    repeated_attribute = node;
+    repeated_name = *twice;
   };
 
   // pugixml walks the tree itself (in a loop, not by recursion), without a call of ours per
@@ -231,16 +235,9 @@ void CheckElements(const pugi::xml_document& xml, const std::string& name, TextA
   if (reference_error) std::rethrow_exception(reference_error);
   if (less_than_in_value) CheckReferencesAndValues(text(), name);
   if (repeated_attribute) {
-    names.clear();
-    for (const pugi::xml_attribute attribute : repeated_attribute.attributes()) {
-      names.push_back(attribute.name());
-    }
-    std::sort(names.begin(), names.end());
     const auto offset =
         static_cast<std::size_t>(std::max<std::ptrdiff_t>(repeated_attribute.offset_debug(), 0));
-    ThrowNotWellFormed(name,
-                       "el atributo " + Quoted(*std::adjacent_find(names.begin(), names.end())) +
-                           " aparece dos veces",
+    ThrowNotWellFormed(name, "el atributo " + Quoted(repeated_name) + " aparece dos veces",
                        text(), offset);
   }
 }

@@ -1,7 +1,7 @@
 #include "export/assignment_index.h"
 
-#include <functional>
 #include <stdexcept>
+
 #include "text/text_encoding.h"
 
 namespace tha {

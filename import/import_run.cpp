@@ -3,7 +3,6 @@
 #include "import/import_run.h"
 
 #include <algorithm>
-#include <array>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -84,16 +83,10 @@ std::vector<std::string> CheckFieldNames(const ExchangeDocument& document, const
   std::vector<std::string_view> reordered;
   try {
     for (const Section* section : sections::kAll) {
-      if (section->every_record_read) {
-        const std::array<const Section*, 1> one{section};
-        for (const std::string_view name : CheckSectionFields(document, one)) {
-          reordered.push_back(name);
-        }
-        continue;
-      }
       bool seen = false;
-      read[section] = ReadSectionFields(document, *section, seen);
+      std::vector<NodeList> records = ReadSectionFields(document, *section, seen);
       if (seen) reordered.push_back(section->name);
+      if (!section->every_record_read) read[section] = std::move(records);
     }
   } catch (const FieldOrderError& error) {
     throw FieldOrderError("El archivo '" + files::PathText(file) + "', " + error.what());
