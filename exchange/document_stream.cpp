@@ -1,5 +1,6 @@
 #include "exchange/document_stream.h"
 
+#include <array>
 #include <stdexcept>
 
 #include "text/text_encoding.h"
@@ -40,34 +41,96 @@ void AppendEscape(std::string& out, char c) {
   }
 }
 
-void AppendAttributeValue(std::string& out, std::string_view value) {
+// Appends the escaped value; says whether it holds a byte beyond ASCII.
+bool AppendAttributeValue(std::string& out, std::string_view value) {
+  unsigned char beyond_ascii = 0;
   std::size_t pos = 0;
   while (pos < value.size()) {
     const std::size_t run = pos;
-    while (pos < value.size() && IsPlainAttribute(value[pos])) ++pos;
+    while (pos < value.size() && IsPlainAttribute(value[pos])) {
+      beyond_ascii |= static_cast<unsigned char>(value[pos++]);
+    }
     out.append(value.substr(run, pos - run));
     if (pos < value.size()) AppendEscape(out, value[pos++]);
   }
+  return beyond_ascii >= 0x80;
 }
 
-void AppendText(std::string& out, std::string_view cp1252) {
-  cp1252 = cp1252.substr(0, cp1252.find('\0'));
-  std::size_t pos = 0;
-  while (pos < cp1252.size()) {
-    const std::size_t run = pos;
-    while (pos < cp1252.size() && IsPlainText(cp1252[pos])) ++pos;
-    out.append(cp1252.substr(run, pos - run));
-    if (pos == cp1252.size()) break;
-    const char c = cp1252[pos++];
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      AppendUtf8(out, Cp1252ToCodePoint(static_cast<unsigned char>(c)));
-    } else {
-      AppendEscape(out, c);
-    }
+// What pugixml writes for one Windows-1252 byte of a text in UTF-8: the byte itself, its UTF-8
+// form, or a reference.
+std::string Utf8TextOf(unsigned char byte) {
+  std::string out;
+  const char c = static_cast<char>(byte);
+  if (IsPlainText(c)) {
+    out += c;
+  } else if (byte >= 0x80) {
+    AppendUtf8(out, Cp1252ToCodePoint(byte));
+  } else {
+    AppendEscape(out, c);
+  }
+  return out;
+}
+
+bool IsAscii(std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+void RequireAscii(std::string_view name) {
+  if (!IsAscii(name)) {
+    throw std::logic_error("MarkupWriter: a name that is not ASCII: " + std::string(name));
   }
 }
 
 }  // namespace
+
+// How each Windows-1252 byte of a text is written: as it is where `plain`, otherwise as `bytes`.
+struct MarkupWriter::TextForm {
+  std::array<bool, 256> plain{};
+  std::array<std::string, 256> bytes;
+};
+
+MarkupWriter::MarkupWriter() {
+  auto form = std::make_unique<TextForm>();
+  for (int byte = 1; byte < 256; ++byte) {
+    form->bytes[byte] = Utf8TextOf(static_cast<unsigned char>(byte));
+    form->plain[byte] = form->bytes[byte] == std::string(1, static_cast<char>(byte));
+  }
+  form_ = std::move(form);
+}
+
+MarkupWriter::~MarkupWriter() = default;
+
+void MarkupWriter::WriteIn(const XmlEncoding& encoding, std::size_t written,
+                           std::string failure) {
+  // Each byte's UTF-8 as the document's encoder would rewrite it: a carriage return and a
+  // character the charset lacks as references.
+  auto form = std::make_unique<TextForm>();
+  for (int byte = 1; byte < 256; ++byte) {
+    detail::AppendEncodedText(Utf8TextOf(static_cast<unsigned char>(byte)), encoding, 0,
+                              form->bytes[byte]);
+    form->plain[byte] = form->bytes[byte] == std::string(1, static_cast<char>(byte));
+  }
+  form_ = std::move(form);
+  own_bytes_ = encoding;
+  handed_on_ = written;
+  failure_ = std::move(failure);
+}
+
+void MarkupWriter::AppendText(std::string& out, std::string_view cp1252) const {
+  cp1252 = cp1252.substr(0, cp1252.find('\0'));
+  const TextForm& form = *form_;
+  std::size_t pos = 0;
+  while (pos < cp1252.size()) {
+    const std::size_t run = pos;
+    while (pos < cp1252.size() && form.plain[static_cast<unsigned char>(cp1252[pos])]) ++pos;
+    out.append(cp1252.substr(run, pos - run));
+    if (pos == cp1252.size()) break;
+    out += form.bytes[static_cast<unsigned char>(cp1252[pos++])];
+  }
+}
 
 void MarkupWriter::EndStartTag() {
   if (!in_start_tag_) return;
@@ -76,6 +139,7 @@ void MarkupWriter::EndStartTag() {
 }
 
 void MarkupWriter::Open(std::string_view name) {
+  RequireAscii(name);
   EndStartTag();
   out_ += '<';
   out_ += name;
@@ -85,10 +149,21 @@ void MarkupWriter::Open(std::string_view name) {
 
 void MarkupWriter::Attribute(std::string_view name, std::string_view value) {
   if (!in_start_tag_) throw std::logic_error("MarkupWriter: attribute outside a start tag");
+  RequireAscii(name);
   out_ += ' ';
   out_ += name;
   out_ += "=\"";
-  AppendAttributeValue(out_, value);
+  const std::size_t at = out_.size();
+  if (AppendAttributeValue(out_, value) && own_bytes_) {
+    // Beyond ASCII the value's UTF-8 becomes the document's bytes.
+    const std::string utf8 = out_.substr(at);
+    out_.resize(at);
+    try {
+      detail::AppendEncodedText(utf8, *own_bytes_, handed_on_ + out_.size(), out_);
+    } catch (const ExchangeError& error) {
+      throw ExchangeError(failure_ + error.what());
+    }
+  }
   out_ += '"';
 }
 
@@ -114,6 +189,9 @@ void MarkupWriter::Close() {
 
 ElementStart::ElementStart(std::string_view name, std::string_view attribute,
                            std::string_view value) {
+  RequireAscii(name);
+  RequireAscii(attribute);
+  RequireAscii(value);
   open_ += '<';
   open_ += name;
   open_ += ' ';
@@ -133,7 +211,7 @@ void MarkupWriter::TextElement(const ElementStart& start, std::string_view cp125
 }
 
 void MarkupWriter::AppendTextElement(std::string& markup, const ElementStart& start,
-                                     std::string_view cp1252) {
+                                     std::string_view cp1252) const {
   markup += start.open_;
   if (cp1252.empty()) {
     markup += "/>";
@@ -153,6 +231,7 @@ void MarkupWriter::Markup(std::string_view elements) {
 void MarkupWriter::HandOnAtLength() {
   if (out_.size() < kPiece || !hand_on_) return;
   hand_on_(out_);
+  handed_on_ += out_.size();
   out_.clear();
 }
 
@@ -181,10 +260,34 @@ StreamingSave::StreamingSave(ExchangeDocument& document, pugi::xml_node open_ele
   open_element.remove_child(mark);
   before_ = text.substr(0, at);
   after_ = text.substr(at + mark_text.size());
-  markup_.hand_on_ = [this](std::string_view piece) { Write(piece); };
+  // UTF-8 and the single-byte charsets take the markup in their own bytes as it is made, instead
+  // of a rewriting of every piece.
+  const XmlEncoding encoding = document.Encoding();
+  if (encoding.form == XmlEncoding::Form::kUtf8 ||
+      encoding.form == XmlEncoding::Form::kSingleByte) {
+    markup_.WriteIn(encoding, before_.size(), Failure());
+  }
+  markup_.hand_on_ = [this](std::string_view piece) { WriteMarkup(piece); };
 }
 
 StreamingSave::~StreamingSave() = default;
+
+std::string StreamingSave::Failure() const {
+  return "No se puede guardar el archivo '" + files::PathText(file_) + "': ";
+}
+
+void StreamingSave::WriteMarkup(std::string_view markup) {
+  if (!markup_.own_bytes_) {
+    Write(markup);
+    return;
+  }
+  if (!started_) {
+    started_ = true;
+    Write(before_);
+  }
+  encoder_->Skip(markup.size());
+  WriteBytes(markup);
+}
 
 void StreamingSave::Write(std::string_view utf8) {
   if (!started_) {
@@ -195,9 +298,12 @@ void StreamingSave::Write(std::string_view utf8) {
   try {
     bytes = encoder_->Encode(utf8, scratch_);
   } catch (const ExchangeError& error) {
-    throw ExchangeError("No se puede guardar el archivo '" + files::PathText(file_) +
-                        "': " + error.what());
+    throw ExchangeError(Failure() + error.what());
   }
+  WriteBytes(bytes);
+}
+
+void StreamingSave::WriteBytes(std::string_view bytes) {
   try {
     if (!writer_) writer_.emplace(file_);
     writer_->Write(bytes);
@@ -213,7 +319,7 @@ void StreamingSave::Finish() {
     document_.Save(file_);
     return;
   }
-  Write(markup_.out_);
+  WriteMarkup(markup_.out_);
   markup_.out_.clear();
   Write(after_);
   try {

@@ -24,7 +24,8 @@ class OutputEncoder;
 }
 
 // The start tag of an element with one attribute, made once for an element written many times.
-// Names are ASCII, the value UTF-8.
+// Its name, attribute and value are ASCII (std::logic_error otherwise): the same bytes in every
+// encoding.
 class ElementStart {
  public:
   ElementStart(std::string_view name, std::string_view attribute, std::string_view value);
@@ -36,9 +37,16 @@ class ElementStart {
 };
 
 // Elements written as pugixml writes a tree in its raw form: no whitespace, and an element
-// without children closed by "/>". Names are ASCII; attribute values UTF-8; text Windows-1252.
+// without children closed by "/>". Names are ASCII (std::logic_error otherwise); attribute values
+// UTF-8; text Windows-1252. The markup is UTF-8, or, once a StreamingSave to a document in UTF-8
+// or a single-byte charset holds the writer, the document's own bytes, as the save writes them.
 class MarkupWriter {
  public:
+  MarkupWriter();
+  ~MarkupWriter();
+  MarkupWriter(const MarkupWriter&) = delete;
+  MarkupWriter& operator=(const MarkupWriter&) = delete;
+
   void Open(std::string_view name);
   void Attribute(std::string_view name, std::string_view value);
   // The element's text child, as the tree would keep it: none for an empty text, and only what
@@ -50,23 +58,33 @@ class MarkupWriter {
   // holds `cp1252`: a `dato`.
   void TextElement(const ElementStart& start, std::string_view cp1252);
 
-  // Appends to `markup` what TextElement writes, for an element made once and written many times.
-  static void AppendTextElement(std::string& markup, const ElementStart& start,
-                                std::string_view cp1252);
+  // Appends to `markup` what TextElement writes, for an element made once and written many times
+  // through this writer.
+  void AppendTextElement(std::string& markup, const ElementStart& start,
+                         std::string_view cp1252) const;
   // Complete elements, as AppendTextElement made them, as children of the open element.
   void Markup(std::string_view elements);
 
  private:
   friend class StreamingSave;
+  struct TextForm;
   static constexpr std::size_t kPiece = std::size_t{1} << 18;
 
+  // From here on the markup is in `encoding`'s own bytes; `written` bytes of the document come
+  // before it, and `failure` begins the text of an error in it.
+  void WriteIn(const XmlEncoding& encoding, std::size_t written, std::string failure);
+  void AppendText(std::string& out, std::string_view cp1252) const;
   void EndStartTag();
   // Hands the markup so far on once it makes a piece; only ever between elements.
   void HandOnAtLength();
 
-  std::string out_;  // UTF-8 markup not yet handed on
+  std::string out_;  // markup not yet handed on
   std::vector<std::string> open_;
   bool in_start_tag_ = false;
+  std::unique_ptr<const TextForm> form_;  // how a text's bytes are written
+  std::optional<XmlEncoding> own_bytes_;  // the document's encoding, once the markup is in it
+  std::size_t handed_on_ = 0;             // bytes of the document before `out_`
+  std::string failure_;                   // begins an error's text
   std::function<void(std::string_view)> hand_on_;  // takes a piece that ends between elements
 };
 
@@ -89,7 +107,13 @@ class StreamingSave {
   void Finish();
 
  private:
+  // "No se puede guardar el archivo '...': ", before what failed.
+  std::string Failure() const;
+  // The markup's pieces, in UTF-8 or already in the document's bytes.
+  void WriteMarkup(std::string_view markup);
+  // A piece of the document in UTF-8, through the encoder.
   void Write(std::string_view utf8);
+  void WriteBytes(std::string_view bytes);
 
   ExchangeDocument& document_;
   std::filesystem::path file_;

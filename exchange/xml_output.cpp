@@ -173,6 +173,12 @@ std::string PrintRaw(const pugi::xml_document& xml) {
   return text;
 }
 
+void AppendEncodedText(std::string_view utf8, const XmlEncoding& encoding, std::size_t base,
+                       std::string& out) {
+  // Escaped text holds no '<': the rewriting stays in its text context throughout.
+  RewriteOutput(utf8, encoding, base, out);
+}
+
 std::string HexCodePoint(char32_t code_point) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string hex;

@@ -19,6 +19,13 @@ std::string HexCodePoint(char32_t code_point);
 // declaration, if any, is the one written.
 std::string PrintRaw(const pugi::xml_document& xml);
 
+// Appends `utf8`, a text or an attribute's value already escaped as pugixml writes them, in the
+// bytes of `encoding` (UTF-8 or a single-byte charset), as OutputEncoder writes it there: a
+// carriage return and a character the charset lacks become references. Text that is not UTF-8
+// throws ExchangeError naming its byte, `base` being where `utf8` begins in the written document.
+void AppendEncodedText(std::string_view utf8, const XmlEncoding& encoding, std::size_t base,
+                       std::string& out);
+
 // Encodes the output piece by piece. Every piece must end outside any tag, comment, CDATA section
 // and processing instruction: the pieces then give the bytes the whole text would give.
 //
@@ -33,6 +40,9 @@ class OutputEncoder {
   // The piece's bytes: the piece itself where they are the same (most pieces of a timetable),
   // otherwise `scratch` with them. UTF-16's byte order mark goes before the first piece.
   std::string_view Encode(std::string_view utf8, std::string& scratch);
+
+  // Counts `bytes` written in the encoding's own bytes by someone else, for the errors' offsets.
+  void Skip(std::size_t bytes) { offset_ += bytes; }
 
  private:
   XmlEncoding encoding_;

@@ -94,9 +94,10 @@ const ElementStart kXActividad = Dato("X_ACTIVIDAD");
 
 // The markup of `dato` elements with their texts, in this order.
 std::string DatoMarkup(
+    const MarkupWriter& out,
     std::initializer_list<std::pair<const ElementStart&, std::string_view>> datos) {
   std::string markup;
-  for (const auto& [dato, cp1252] : datos) MarkupWriter::AppendTextElement(markup, dato, cp1252);
+  for (const auto& [dato, cp1252] : datos) out.AppendTextElement(markup, dato, cp1252);
   return markup;
 }
 
@@ -110,7 +111,7 @@ struct Lookups {
   TextMap<std::string> dependencias;      // AULAT ABREV
 };
 
-Lookups ReadLookups(HorariosTables& tables) {
+Lookups ReadLookups(HorariosTables& tables, const MarkupWriter& out) {
   dbase::Table& asig = tables.asig;
   Lookups lookups{AssignmentIndex(asig.RecordCount()), {}, {}, {}, {}};
 
@@ -123,8 +124,8 @@ Lookups ReadLookups(HorariosTables& tables) {
   std::string markup;
   for (asig.First(); !asig.Eof(); asig.Next()) {
     markup.clear();
-    MarkupWriter::AppendTextElement(markup, kXOfertamatrig, asig.TextAt(clavecurso, scratch[0]));
-    MarkupWriter::AppendTextElement(markup, kXMateriaomg, asig.TextAt(clave, scratch[1]));
+    out.AppendTextElement(markup, kXOfertamatrig, asig.TextAt(clavecurso, scratch[0]));
+    out.AppendTextElement(markup, kXMateriaomg, asig.TextAt(clave, scratch[1]));
     lookups.asignaciones.Add(asig.TextAt(casig, scratch[2]), asig.TextAt(cgrup, scratch[3]),
                              markup);
   }
@@ -145,8 +146,8 @@ Lookups ReadLookups(HorariosTables& tables) {
   for (tables.grupos.First(); !tables.grupos.Eof(); tables.grupos.Next()) {
     lookups.unidades.try_emplace(
         tables.grupos.AsText("ABREV"),
-        Unit{DatoMarkup({{kXUnidad, tables.grupos.AsText("CLAVE")}}),
-             courses ? DatoMarkup({{kXOfertamatrig, tables.grupos.AsText("CLAVECURSO")},
+        Unit{DatoMarkup(out, {{kXUnidad, tables.grupos.AsText("CLAVE")}}),
+             courses ? DatoMarkup(out, {{kXOfertamatrig, tables.grupos.AsText("CLAVECURSO")},
                                    {kXMateriaomg, ""}})
                      : std::string()});
   }
@@ -224,13 +225,13 @@ struct Constants {
   std::string dates;            // F_INICIO, F_FIN
 };
 
-Constants MakeConstants(const std::string& fecha_inicio, const std::string& fecha_fin) {
+Constants MakeConstants(const MarkupWriter& out, const std::string& fecha_inicio, const std::string& fecha_fin) {
   const std::string empty_minutes = ClockToMinutes("");
-  return {DatoMarkup({{kNDiasemana, ""}, {kXTramo, ""}}),
-          DatoMarkup({{kNHorini, empty_minutes}, {kNHorfin, empty_minutes}}),
-          DatoMarkup({{kXUnidad, ""}}),
-          DatoMarkup({{kXOfertamatrig, ""}, {kXMateriaomg, ""}}),
-          DatoMarkup({{kFInicio, fecha_inicio}, {kFFin, fecha_fin}})};
+  return {DatoMarkup(out, {{kNDiasemana, ""}, {kXTramo, ""}}),
+          DatoMarkup(out, {{kNHorini, empty_minutes}, {kNHorfin, empty_minutes}}),
+          DatoMarkup(out, {{kXUnidad, ""}}),
+          DatoMarkup(out, {{kXOfertamatrig, ""}, {kXMateriaomg, ""}}),
+          DatoMarkup(out, {{kFInicio, fecha_inicio}, {kFFin, fecha_fin}})};
 }
 
 // One activity group. `key` is the caller's, so that looking up the slot builds no new string.
@@ -266,9 +267,9 @@ void WriteActivity(MarkupWriter& out, std::size_t k, const Lesson& lesson, Looku
       // A clock that does not convert fails here, where the lesson is written, as it would
       // without the map.
       slot.minutes_markup =
-          DatoMarkup({{kNHorini, SlotClockToMinutes(key, "HORADESDE", slot.horadesde)},
+          DatoMarkup(out, {{kNHorini, SlotClockToMinutes(key, "HORADESDE", slot.horadesde)},
                       {kNHorfin, SlotClockToMinutes(key, "HORAHASTA", slot.horahasta)}});
-      slot.day_markup = DatoMarkup({{kNDiasemana, slot.dia}, {kXTramo, slot.coddiho}});
+      slot.day_markup = DatoMarkup(out, {{kNDiasemana, slot.dia}, {kXTramo, slot.coddiho}});
     }
     day = &slot.day_markup;
     minutes = &slot.minutes_markup;
@@ -438,13 +439,13 @@ void TransformarHorarios(HorariosTables& tables, MarkupWriter& horarios_regulare
                         tables.profesor.AsText("F_TOMAPOS")});
   }
 
-  Lookups lookups = ReadLookups(tables);
+  Lookups lookups = ReadLookups(tables, horarios_regulares);
   const SolucFields fields(tables.soluc);
   Problems problems;
   const TextMap<std::vector<LessonRef>> lessons =
       GroupLessons(tables.soluc, fields, teachers, lookups, problems);
   WriteTeacherTimetables(horarios_regulares, teachers, lessons, tables.soluc, fields, lookups,
-                         MakeConstants(fecha_inicio, fecha_fin), problems, report);
+                         MakeConstants(horarios_regulares, fecha_inicio, fecha_fin), problems, report);
   ReportProblems(problems, report.warnings);
 }
 

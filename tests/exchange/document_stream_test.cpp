@@ -35,6 +35,7 @@ std::vector<Group> Body() {
   groups.push_back(bytes);
   groups.push_back({"EDGES", {"", std::string("ab\0cd", 5), std::string("\0x", 2), "a\r\nb"}});
   groups.push_back({"A&<>\"'\t\r\n\x01z", {}});  // escaped in an attribute; no children
+  groups.push_back({"A\xC3\x91O \xE2\x82\xAC", {}});   // UTF-8 beyond ASCII in an attribute
   for (int n = 0; n < 4000; ++n) {
     groups.push_back({"ACTIVIDAD_" + std::to_string(n),
                       {"1", "", "A\xF1o", "U" + std::to_string(n), "08:30 & <12>"}});
@@ -156,6 +157,28 @@ TEST(StreamingSave, AFileThatCannotBeWrittenIsNamed) {
     EXPECT_NE(std::string(error.what()).find(target.string()), std::string::npos) << error.what();
   }
   EXPECT_FALSE(fs::exists(dir / "falta"));
+}
+
+TEST(StreamingSave, AnAttributeThatIsNotUtf8FailsTheSaveAndLeavesNothing) {
+  for (const std::string declaration :
+       {"", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"}) {
+    SCOPED_TRACE(declaration);
+    test::ScratchDir dir;
+    const fs::path target = dir / "salida.xml";
+    try {
+      ExchangeDocument document =
+          ExchangeDocument::Parse(Input(declaration, "<grupo_datos seq=\"H\"/>"), "centro.xml");
+      StreamingSave save(document, OpenGroup(document), target);
+      Write(save.Markup(), {{"A\xE9", {"texto"}}});
+      save.Finish();
+      FAIL() << "saved";
+    } catch (const ExchangeError& error) {
+      const std::string what = error.what();
+      EXPECT_NE(what.find(target.string()), std::string::npos) << what;
+      EXPECT_NE(what.find("no es UTF-8"), std::string::npos) << what;
+    }
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+  }
 }
 
 }  // namespace
