@@ -463,6 +463,16 @@ const Dialect* DialectOfVersion(unsigned char version) {
 std::string_view StoredText(std::string_view raw) { return TrimRight(raw); }
 
 std::optional<std::int32_t> PlainWholeNumber(std::string_view raw) {
+  // Most fields hold a whole number as the format writes it, right-aligned after blanks: read
+  // here at once. Anything else, by the rule for all texts.
+  std::size_t pos = 0;
+  while (pos < raw.size() && raw[pos] == ' ') ++pos;
+  const std::size_t first_digit = pos;
+  std::int32_t value = 0;
+  for (; pos < raw.size() && pos - first_digit < 9 && raw[pos] >= '0' && raw[pos] <= '9'; ++pos) {
+    value = value * 10 + (raw[pos] - '0');
+  }
+  if (pos > first_digit && pos == raw.size()) return value;
   return WholeNumber<std::int32_t>(Trim(raw));
 }
 

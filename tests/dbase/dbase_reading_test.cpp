@@ -59,6 +59,12 @@ TEST(DbaseReading, NumericFieldsReadAsWholeNumbersWhateverTheirLayout) {
       {"1 2", {}, "1 2"},
       {"1x", {}, "1x"},
       {"  abc", {}, "abc"},
+      // right-aligned as the format writes numbers, filling the field
+      {"         42", 42, "42"},
+      {"  123456789", 123456789, "123456789"},
+      {" 1234567890", 1234567890, "1234567890"},
+      {" 2147483648", {}, "2147483648"},
+      {"       12-3", {}, "12-3"},
   };
   ScratchDir dir;
   std::vector<std::string> stored;
