@@ -192,6 +192,9 @@ class Table {
   // text takes what the reads above accept: a number, or a letter T, Y, F, N or TRUE or FALSE;
   // any other text throws ConversionError naming the field and the row.
   void Append();
+  // A row that starts as a copy of the row posted last since the table was opened (an empty one
+  // when none was), for rows that share most of their fields.
+  void AppendCopy();
   void SetText(std::string_view field, std::string_view value);
   void SetInteger(std::string_view field, std::int64_t value);
   void SetFloat(std::string_view field, double value);

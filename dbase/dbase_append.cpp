@@ -131,6 +131,14 @@ void Table::Append() {
   t.editing = true;
 }
 
+void Table::AppendCopy() {
+  Append();
+  Impl& t = *impl_;
+  if (t.appended_count == 0) return;
+  const std::string& block = t.appended.back();
+  t.edit.assign(block, block.size() - t.header.record_length, t.header.record_length);
+}
+
 void Table::SetText(std::string_view field, std::string_view value) {
   SetTextAt(impl_->FieldIndex(field), value);
 }

@@ -98,6 +98,7 @@ void TransformarAsignaciones(ImportContext& context) {
   const std::size_t clavecurso_width = FieldWidth(tables::Asigt(), "CLAVECURSO");
   // Each record's texts as views: the record is looked up and written, and nothing of it kept.
   std::string scratch[3];
+  bool first_row = true;
   for (const NodeList& fields : SectionFields(context, sections::kMaterias)) {
     const std::string_view course_key =
         FieldTextView(fields, sections::materia::kCurso, scratch[0]);
@@ -136,19 +137,25 @@ void TransformarAsignaciones(ImportContext& context) {
     }
 
     for (const UnitRow& unit : course_units->second) {
-      assignments.Append();
+      if (first_row) {
+        assignments.Append();
+        assignments.SetTextAt(field.caula, "");
+        assignments.SetTextAt(field.turno, "");
+        assignments.SetFloatAt(field.horas, kLoadHours);
+        assignments.SetTextAt(field.sesiones, sesiones);
+        assignments.SetTextAt(field.ctarea, "1");
+        first_row = false;
+      } else {
+        // The room, the shift, the load and the activity are every row's: as the row before.
+        assignments.AppendCopy();
+      }
       assignments.SetTextAt(field.casig, code->second);
       assignments.SetTextAt(field.cgrup, unit.abrev);
-      assignments.SetTextAt(field.caula, "");
-      assignments.SetTextAt(field.turno, "");
       assignments.SetTextAt(field.nivel, unit.nivel);
       assignments.SetTextAt(field.curso, unit.curso);
       assignments.SetTextAt(field.grupo, unit.grupo);
-      assignments.SetFloatAt(field.horas, kLoadHours);
-      assignments.SetTextAt(field.sesiones, sesiones);
       assignments.SetTextAt(field.clave, subject_key);
       assignments.SetTextAt(field.clavecurso, course_key);
-      assignments.SetTextAt(field.ctarea, "1");
       assignments.Post();
     }
   }

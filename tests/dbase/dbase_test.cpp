@@ -605,6 +605,40 @@ TEST(DbaseTable, AppendsGoAfterRowsWrittenMeanwhile) {
   EXPECT_EQ(rooms, (std::vector<std::string>{"A1", "A2"}));
 }
 
+// A copied row starts as the row posted last, across the blocks the rows are kept in, and
+// changing it leaves that row as it was; with nothing posted since opening it starts empty.
+TEST(DbaseTable, AppendCopyStartsAsTheRowPostedLast) {
+  ScratchDir dir;
+  CreateTable(dir.path(), "T", {{"COD", FieldKind::kText, 6, 0}, {"NUM", FieldKind::kInteger}});
+  constexpr int kRows = 30000;  // more rows than one block of appended rows holds
+  {
+    Table table = OpenTable(dir.path(), "T.DBF");
+    table.AppendCopy();
+    table.SetText("COD", "C0");
+    table.Post();
+    for (int i = 1; i < kRows; ++i) {
+      table.AppendCopy();
+      if (i % 2 == 0) table.SetInteger("NUM", i);
+      table.SetText("COD", "C" + std::to_string(i));
+      table.Post();
+    }
+  }
+  Table table = OpenTable(dir.path(), "T.DBF");
+  table.AppendCopy();
+  EXPECT_EQ(table.AsText("COD"), "");
+  EXPECT_EQ(table.AsText("NUM"), "");
+  table.Post();
+  table.Close();
+  table.Open(OpenMode::kShared);
+  int row = 0;
+  for (; !table.Eof() && row < kRows; table.Next(), ++row) {
+    ASSERT_EQ(table.AsText("COD"), "C" + std::to_string(row));
+    const int num = row - row % 2;  // the even row's, copied into the odd row after it
+    ASSERT_EQ(table.AsText("NUM"), num == 0 ? "" : std::to_string(num)) << row;
+  }
+  EXPECT_EQ(row, kRows);
+}
+
 // ---- Files that are not tables the layer reads ----
 
 std::string ValidTableBytes() {
