@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -106,8 +107,15 @@ std::string_view FieldTextView(const NodeList& fields, std::size_t position,
                   [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
     return text;
   }
-  std::string converted = Utf8ToCp1252(text);
-  scratch = std::move(converted);
+  const std::less<const char*> before;
+  if (!before(text.data(), scratch.data()) &&
+      before(text.data(), scratch.data() + scratch.size())) {
+    std::string converted = Utf8ToCp1252(text);  // the text is the scratch's own
+    scratch = std::move(converted);
+    return scratch;
+  }
+  scratch.clear();
+  AppendUtf8AsCp1252(scratch, text);
   return scratch;
 }
 

@@ -64,6 +64,11 @@ void ArrangeSectionFields(const Section& section, NodeList& fields, std::size_t 
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const std::string_view name = FieldName(fields[i]);
     if (name.empty()) continue;
+    // Most records hold each name at its own position: that one first. Read names are distinct.
+    if (i < names.size() && names[i] == name) {
+      at[i] = at[i] == kNone ? i : kTwice;
+      continue;
+    }
     for (std::size_t p = 0; p < names.size(); ++p) {
       if (names[p] != name) continue;
       at[p] = at[p] == kNone ? i : kTwice;

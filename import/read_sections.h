@@ -91,9 +91,16 @@ inline constexpr Section kTramos{
 inline constexpr const Section* kAll[] = {&kMaterias, &kActividades, &kEmpleados, &kDependencias,
                                           &kCursos,   &kUnidades,    &kJornadas,  &kTramos};
 
+// The arrangement by name reads at most kMostFieldsRead fields of a record, each name once.
 constexpr bool FitsArrangement() {
   for (const Section* section : kAll) {
-    if (section->field_names.size() > kMostFieldsRead) return false;
+    const auto names = section->field_names;
+    if (names.size() > kMostFieldsRead) return false;
+    for (std::size_t p = 0; p < names.size(); ++p) {
+      for (std::size_t q = p + 1; q < names.size(); ++q) {
+        if (!names[p].empty() && names[p] == names[q]) return false;
+      }
+    }
   }
   return true;
 }

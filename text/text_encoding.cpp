@@ -124,9 +124,14 @@ std::string Latin1ToUtf8(std::string_view text) {
 }
 
 std::string Utf8ToCp1252(std::string_view text) {
-  const SingleByteCharset& cp1252 = Windows1252();
   std::string out;
-  out.reserve(text.size());
+  AppendUtf8AsCp1252(out, text);
+  return out;
+}
+
+void AppendUtf8AsCp1252(std::string& out, std::string_view text) {
+  const SingleByteCharset& cp1252 = Windows1252();
+  out.reserve(out.size() + text.size());
   std::size_t pos = 0;
   while (pos < text.size()) {
     // ASCII is the same in both: a run of it is copied whole.
@@ -149,7 +154,6 @@ std::string Utf8ToCp1252(std::string_view text) {
     const int byte = code_point == kInvalidCodePoint ? -1 : cp1252.Byte(code_point);
     out += byte < 0 ? '?' : static_cast<char>(byte);
   }
-  return out;
 }
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {

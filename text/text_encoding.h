@@ -17,6 +17,8 @@ void AppendCp1252AsUtf8(std::string& out, std::string_view text);
 // UTF-8 to Windows-1252; a character without a Windows-1252 form becomes "?". Malformed UTF-8
 // sequences become "?" too.
 std::string Utf8ToCp1252(std::string_view text);
+// The same, appended to `out`, which must not hold `text`.
+void AppendUtf8AsCp1252(std::string& out, std::string_view text);
 
 // ISO-8859-1 bytes to UTF-8.
 std::string Latin1ToUtf8(std::string_view text);
