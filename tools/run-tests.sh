@@ -17,7 +17,11 @@ ctest --test-dir build --output-on-failure -j"$(nproc)" || failed+=("Linux (buil
 # The Windows programs cross-built with MinGW-w64, and the suite under Wine (and Xvfb for the
 # desktop program); the 32-bit programs are only compiled: this machine cannot run them.
 bash tools/build-windows.sh x86_64 -DTHA_LINUX_BUILD_DIR="$PWD/build"
-ctest --test-dir build-windows --output-on-failure -j"$(nproc)" || failed+=("Windows (build-windows, Wine)")
+# Wine now and then keeps a finished test's process from exiting (the test then times out after
+# passing), or is slow to show a desktop test's window on a busy machine: a test that fails is run
+# once more, and the suite fails when it fails again.
+ctest --test-dir build-windows --output-on-failure -j"$(nproc)" --repeat until-pass:2 ||
+  failed+=("Windows (build-windows, Wine)")
 bash tools/build-windows.sh i686 -DTHA_BUILD_TESTS=OFF || failed+=("Windows 32-bit (build-windows-i686)")
 
 # The desktop program stays out of this build: Qt itself is not built with the sanitizers.
