@@ -6,10 +6,11 @@
 
 namespace tha {
 
-AssignmentIndex::AssignmentIndex(std::size_t rows) {
+AssignmentIndex::AssignmentIndex(std::size_t rows, std::size_t text_bytes) {
   std::size_t slots = 16;
   while (slots * 3 < rows * 4) slots *= 2;
   slots_.resize(slots);
+  text_.reserve(text_bytes);
 }
 
 void AssignmentIndex::Add(std::string_view casig, std::string_view cgrup,

@@ -17,8 +17,9 @@ namespace tha {
 // look-up reads memory in two places.
 class AssignmentIndex {
  public:
-  // Sized for the table's rows: open addressing needs free slots.
-  explicit AssignmentIndex(std::size_t rows);
+  // Sized for the table's rows: open addressing needs free slots. `text_bytes` is what the rows'
+  // texts are expected to take together: reserved at once, the text is not copied as it grows.
+  AssignmentIndex(std::size_t rows, std::size_t text_bytes);
 
   // A row, unless its pair is there already. The markup is never empty. Throws std::logic_error
   // for more rows than the index was sized for.

@@ -113,15 +113,22 @@ struct Lookups {
 
 Lookups ReadLookups(HorariosTables& tables, const MarkupWriter& out) {
   dbase::Table& asig = tables.asig;
-  Lookups lookups{AssignmentIndex(asig.RecordCount()), {}, {}, {}, {}};
-
   // first ASIGT row with the subject and unit gives both keys
   const std::size_t casig = asig.FieldIndex("CASIG");
   const std::size_t cgrup = asig.FieldIndex("CGRUP");
   const std::size_t clave = asig.FieldIndex("CLAVE");
   const std::size_t clavecurso = asig.FieldIndex("CLAVECURSO");
-  std::string scratch[4];
   std::string markup;
+  // A row's texts take about their fields' widths and the markup around them.
+  out.AppendTextElement(markup, kXOfertamatrig, "x");
+  out.AppendTextElement(markup, kXMateriaomg, "x");
+  std::size_t row_bytes = markup.size();
+  for (const std::size_t field : {casig, cgrup, clave, clavecurso}) {
+    row_bytes += static_cast<std::size_t>(asig.Fields()[field].length);
+  }
+  Lookups lookups{AssignmentIndex(asig.RecordCount(), asig.RecordCount() * row_bytes),
+                  {}, {}, {}, {}};
+  std::string scratch[4];
   for (asig.First(); !asig.Eof(); asig.Next()) {
     markup.clear();
     out.AppendTextElement(markup, kXOfertamatrig, asig.TextAt(clavecurso, scratch[0]));
@@ -341,6 +348,12 @@ TextMap<std::vector<LessonRef>> GroupLessons(dbase::Table& soluc, const SolucFie
   TextMap<std::vector<LessonRef>> lessons;
   for (const Teacher& teacher : teachers) lessons.try_emplace(teacher.abrev);
   std::string scratch[3];
+  struct {
+    bool asked = false;
+    std::string asig;
+    std::string codgrupo;
+    std::optional<std::string_view> assignment;
+  } last;
   for (soluc.First(); !soluc.Eof(); soluc.Next()) {
     const std::string_view code = soluc.TextAt(field.prof, scratch[0]);
     auto own = lessons.find(code);
@@ -352,10 +365,19 @@ TextMap<std::vector<LessonRef>> GroupLessons(dbase::Table& soluc, const SolucFie
       problems.unplaced.Add(std::string(code));
       continue;
     }
-    own->second.push_back(
-        {static_cast<std::uint32_t>(soluc.Position()), soluc.IntegerAt(field.hora),
-         lookups.asignaciones.Find(soluc.TextAt(field.asig, scratch[1]),
-                                   soluc.TextAt(field.codgrupo, scratch[2]))});
+    const auto position = static_cast<std::uint32_t>(soluc.Position());
+    const std::int32_t hora = soluc.IntegerAt(field.hora);
+    const std::string_view asig = soluc.TextAt(field.asig, scratch[1]);
+    const std::string_view codgrupo = soluc.TextAt(field.codgrupo, scratch[2]);
+    // A teacher's sessions of one assignment mostly follow one another: the look-up before is
+    // asked first, and the index, far apart in memory, only when the pair changes.
+    if (!last.asked || asig != last.asig || codgrupo != last.codgrupo) {
+      last.asig.assign(asig);
+      last.codgrupo.assign(codgrupo);
+      last.assignment = lookups.asignaciones.Find(asig, codgrupo);
+      last.asked = true;
+    }
+    own->second.push_back({position, hora, last.assignment});
   }
   return lessons;
 }

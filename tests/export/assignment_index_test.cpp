@@ -23,7 +23,7 @@ TEST(AssignmentIndex, EachPairFindsItsFirstRow) {
       {"Mate", "1ES", "third"},
       {"", "", "blank pair"},
   };
-  AssignmentIndex index(std::size(rows));
+  AssignmentIndex index(std::size(rows), 0);
   for (const auto& row : rows) index.Add(row.casig, row.cgrup, row.markup);
 
   const struct {
@@ -43,7 +43,7 @@ TEST(AssignmentIndex, EachPairFindsItsFirstRow) {
 
 TEST(AssignmentIndex, ManyRowsAllFoundThroughCollisions) {
   constexpr int kRows = 5000;
-  AssignmentIndex index(kRows);
+  AssignmentIndex index(kRows, kRows * 4);
   for (int i = 0; i < kRows; ++i) {
     index.Add("A" + std::to_string(i % 97), "G" + std::to_string(i), std::to_string(i));
   }
@@ -56,7 +56,7 @@ TEST(AssignmentIndex, ManyRowsAllFoundThroughCollisions) {
 }
 
 TEST(AssignmentIndex, RefusesMoreRowsThanItWasSizedFor) {
-  AssignmentIndex index(12);  // 16 slots, 12 rows at most
+  AssignmentIndex index(12, 0);  // 16 slots, 12 rows at most
   for (int i = 0; i < 12; ++i) index.Add("A", std::to_string(i), "m");
   EXPECT_THROW(index.Add("B", "0", "m"), std::logic_error);
   EXPECT_EQ(index.Find("A", "11"), std::optional<std::string_view>("m"));
