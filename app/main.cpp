@@ -9,6 +9,7 @@
 #include "run/paths.h"
 
 int main(int argc, char** argv) {
+  tha::KeepFreedMemoryForReuse();
   // The parameters are the program's own: none of them is taken as an option of Qt's.
   QStringList parameters;
   for (int i = 1; i < argc; ++i) parameters << QString::fromLocal8Bit(argv[i]);

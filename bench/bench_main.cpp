@@ -390,6 +390,8 @@ int RunBenchmark(const fs::path& self, const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Every measurement, the floors' too, runs as the programs do.
+  tha::KeepFreedMemoryForReuse();
   const std::vector<std::string> args(argv + 1, argv + argc);
   try {
     if (args.size() == 4 && args[0] == "--measure") {

@@ -44,6 +44,7 @@ constexpr const char* kUsage =
 
 int main(int argc, char** argv) {
   tha::SetBinaryStandardStreams();
+  tha::KeepFreedMemoryForReuse();
   const tha::cli::ConsoleStreams console;
   const std::vector<std::string> args = tha::CommandLineArguments(argc, argv);
   if (args.empty()) {

@@ -26,4 +26,10 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv);
 // call it first thing.
 void SetBinaryStandardStreams();
 
+// Memory a conversion frees stays with the program for the buffers it takes next, instead of
+// going back to the system at once: a large school's conversion frees and takes again tens of
+// megabytes (the file as read, decoded and parsed; the tables' rows), and every page fresh from
+// the system costs a fault when first touched. The programs call it first thing.
+void KeepFreedMemoryForReuse();
+
 }  // namespace tha

@@ -1,5 +1,7 @@
 // Where the program finds things on Linux and other POSIX systems: the environment's and the
 // arguments' bytes are the program's UTF-8 as they are.
+#include <malloc.h>
+
 #include <cstdlib>
 #include <system_error>
 
@@ -39,5 +41,13 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv) {
 
 // A POSIX stream never translates its bytes.
 void SetBinaryStandardStreams() {}
+
+// The GNU C library maps each block above its threshold (at first 128 KiB) apart and unmaps it
+// when freed, and gives the top of the heap back above 128 KiB: blocks up to 32 MiB now come from
+// the heap, and up to 256 MiB freed stays there.
+void KeepFreedMemoryForReuse() {
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+}
 
 }  // namespace tha

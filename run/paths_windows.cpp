@@ -67,4 +67,7 @@ void SetBinaryStandardStreams() {
   _setmode(_fileno(stderr), _O_BINARY);
 }
 
+// The C runtime's heap is the system's own, which keeps what is freed for the blocks that follow.
+void KeepFreedMemoryForReuse() {}
+
 }  // namespace tha

@@ -13,6 +13,7 @@
 #include "win32/win32_run_host.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  tha::KeepFreedMemoryForReuse();
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
   InitCommonControlsEx(&controls);
   const std::filesystem::path program_directory = tha::ExecutableDirectory();
