@@ -58,7 +58,12 @@ struct ImportContext {
     warned_.insert(utf8_line);
     report.warnings.push_back({kind, std::move(utf8_line), std::move(example), {}});
   }
-  bool HasWarned(const std::string& utf8_line) const { return warned_.count(utf8_line) != 0; }
+  // Warns unless the same line was warned before; the example is made only for a new line.
+  template <typename MakeExample>
+  void WarnIfNew(WarningKind kind, std::string utf8_line, const MakeExample& make_example) {
+    if (!warned_.insert(utf8_line).second) return;
+    report.warnings.push_back({kind, std::move(utf8_line), make_example(), {}});
+  }
 
  private:
   std::unordered_set<std::string> warned_;  // the report's warnings, searched by their text

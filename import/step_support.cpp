@@ -81,7 +81,7 @@ void AppendQuoted(std::string& out, std::string_view cp1252) {
 
 void WarnOnce(ImportContext& context, WarningKind kind, std::string utf8_line,
               std::string example) {
-  if (!context.HasWarned(utf8_line)) context.Warn(kind, std::move(utf8_line), std::move(example));
+  context.WarnIfNew(kind, std::move(utf8_line), [&] { return std::move(example); });
 }
 
 void WarnIfCut(ImportContext& context, const tables::WorkingTable& table, std::string_view field,
@@ -112,11 +112,12 @@ void WarnIfCodeChanged(ImportContext& context, const tables::WorkingTable& table
   AppendQuoted(line, code);
   line.append(", que guardado en ").append(std::to_string(StoredCodes::kWidth));
   line.append(" caracteres repetiría otro código de la tabla.");
-  if (context.HasWarned(line)) return;
-  std::string example;
-  example.append(table.name).append(": ").append(row).append(" recibe ");
-  AppendQuoted(example, stored);
-  context.Warn(WarningKind::kCodesChanged, std::move(line), std::move(example));
+  context.WarnIfNew(WarningKind::kCodesChanged, std::move(line), [&] {
+    std::string example;
+    example.append(table.name).append(": ").append(row).append(" recibe ");
+    AppendQuoted(example, stored);
+    return example;
+  });
 }
 
 }  // namespace tha
