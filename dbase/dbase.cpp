@@ -119,12 +119,13 @@ void Table::Impl::Release() {
 // ---- Table ----
 
 Table::Table(fs::path directory, std::string file_name, std::string component,
-             files::Flush flush)
+             files::Flush flush, FileName naming)
     : impl_(std::make_unique<Impl>()) {
   impl_->directory = std::move(directory);
   impl_->file_name = std::move(file_name);
   impl_->component = std::move(component);
   impl_->flush = flush;
+  impl_->naming = naming;
 }
 
 Table::~Table() {
@@ -164,7 +165,11 @@ const std::string& Table::Component() const { return impl_->component; }
 
 fs::path Table::Path() const {
   if (impl_->IsOpen()) return impl_->path;
-  if (auto found = files::FindFileIgnoringCase(impl_->directory, impl_->file_name)) return *found;
+  if (impl_->naming == FileName::kAnyCase) {
+    if (auto found = files::FindFileIgnoringCase(impl_->directory, impl_->file_name)) {
+      return *found;
+    }
+  }
   return impl_->directory / impl_->file_name;
 }
 
@@ -179,7 +184,12 @@ void Table::Open(OpenMode mode) {
     throw TableError("No se puede abrir la tabla " + Quoted(wanted) + ": no existe el directorio " +
                      Quoted(directory));
   }
-  const std::optional<fs::path> found = files::FindFileIgnoringCase(directory, t.file_name);
+  std::optional<fs::path> found;
+  if (t.naming == FileName::kExact) {
+    if (fs::is_regular_file(wanted, error)) found = wanted;
+  } else {
+    found = files::FindFileIgnoringCase(directory, t.file_name);
+  }
   if (!found) throw TableError("No existe la tabla " + Quoted(wanted));
   try {
     t.file = files::LockedFile::Open(*found, mode == OpenMode::kExclusive

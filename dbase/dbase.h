@@ -58,6 +58,12 @@ struct IndexSpec {
   std::string field;
 };
 
+// How a table's file is found in its directory.
+enum class FileName {
+  kAnyCase,  // whatever the case of its name, as another program may have spelled it
+  kExact,    // by its exact name, without listing the directory: a file the caller wrote itself
+};
+
 enum class Level {
   kDbase3,  // version byte 0x03, 32-byte descriptors, names up to 10 characters
   kDbase7,  // version byte 0x04, 48-byte descriptors, names up to 31 characters
@@ -66,10 +72,12 @@ enum class Level {
 // Creates `directory`/NAME.DBF (the name upper-cased, ".DBF") empty with exactly these fields,
 // replacing any file of that name. Index definitions are kept by the layer (no .MDX file is
 // written; see Table::SetIndexOrder). Throws TableError naming the file. With Flush::kLater the
-// new file is not flushed to the disk: the caller flushes it with the set it belongs to.
+// new file is not flushed to the disk: the caller flushes it with the set it belongs to. With
+// FileName::kExact only a file of the exact name is taken for the old table.
 void CreateTable(const std::filesystem::path& directory, std::string_view table_name,
                  const std::vector<FieldSpec>& fields, const std::vector<IndexSpec>& indexes = {},
-                 Level level = Level::kDbase3, files::Flush flush = files::Flush::kNow);
+                 Level level = Level::kDbase3, files::Flush flush = files::Flush::kNow,
+                 FileName naming = FileName::kAnyCase);
 
 // Deletes a file where it exists; a failure is not reported.
 void DeleteIfExists(const std::filesystem::path& file);
@@ -108,11 +116,12 @@ std::string ValueText(const Value& value);
 // real lock on it until Close (or destruction).
 class Table {
  public:
-  // `file_name` is found in `directory` whatever its case ("ASIGNOMT.DBF", "NIVELEX.dbf").
+  // `file_name` is found in `directory` whatever its case ("ASIGNOMT.DBF", "NIVELEX.dbf"), or,
+  // with FileName::kExact, by that name only.
   // `component` is the main window's component name, or empty for a step's own table object.
   // `flush` says whether Close flushes the rows it writes to the disk (see CreateTable).
   Table(std::filesystem::path directory, std::string file_name, std::string component = {},
-        files::Flush flush = files::Flush::kNow);
+        files::Flush flush = files::Flush::kNow, FileName naming = FileName::kAnyCase);
   ~Table();
   Table(Table&&) noexcept;
   Table& operator=(Table&&) noexcept;

@@ -33,7 +33,7 @@ std::string BaseName(std::string_view table_name) {
 
 void CreateTable(const fs::path& directory, std::string_view table_name,
                  const std::vector<FieldSpec>& fields, const std::vector<IndexSpec>& indexes,
-                 Level level, files::Flush flush) {
+                 Level level, files::Flush flush, FileName naming) {
   const std::string base = BaseName(table_name);
   const fs::path target = directory / (base + ".DBF");
   auto fail = [&](const std::string& reason) -> TableError {
@@ -61,7 +61,14 @@ void CreateTable(const fs::path& directory, std::string_view table_name,
   bytes += detail::kEndOfFile;
   // Another program holding the old table keeps it: replacing it under that program would lose
   // what it writes.
-  const std::vector<fs::path> old_tables = files::SpellingsOf(directory, base + ".DBF");
+  // The old table in every spelling of its name, or only in the exact one.
+  const auto spellings = [&](const std::string& name) {
+    if (naming == FileName::kAnyCase) return files::SpellingsOf(directory, name);
+    std::error_code missing;
+    const fs::path exact = directory / name;
+    return fs::exists(exact, missing) ? std::vector<fs::path>{exact} : std::vector<fs::path>{};
+  };
+  const std::vector<fs::path> old_tables = spellings(base + ".DBF");
   for (const fs::path& old : old_tables) {
     try {
       files::LockedFile probe = files::LockedFile::Open(old, files::LockMode::kExclusive);
@@ -78,7 +85,7 @@ void CreateTable(const fs::path& directory, std::string_view table_name,
   for (const fs::path& old : old_tables) {
     if (old.filename() != target.filename()) DeleteIfExists(old);
   }
-  for (const fs::path& index_file : files::SpellingsOf(directory, base + ".MDX")) {
+  for (const fs::path& index_file : spellings(base + ".MDX")) {
     DeleteIfExists(index_file);
   }
 }

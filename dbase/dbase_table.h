@@ -38,6 +38,7 @@ struct Table::Impl {
   std::string file_name;
   std::string component;
   files::Flush flush = files::Flush::kNow;
+  FileName naming = FileName::kAnyCase;
 
   // While open:
   std::filesystem::path path;

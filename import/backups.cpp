@@ -30,7 +30,8 @@ bool IsTable(const fs::path& file) { return UpperAscii(Name(file)).ends_with(".D
 // A table that cannot be read is kept all the same; its rows are only unknown.
 std::optional<std::size_t> RowsOf(const fs::path& table_file) {
   try {
-    dbase::Table table(table_file.parent_path(), Name(table_file));
+    dbase::Table table(table_file.parent_path(), Name(table_file), {}, files::Flush::kNow,
+                       dbase::FileName::kExact);
     table.Open(dbase::OpenMode::kShared);
     const std::size_t rows = table.RecordCount();
     table.Close();

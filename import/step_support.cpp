@@ -18,11 +18,12 @@ void CreateFreshTable(const ImportContext& context, const tables::WorkingTable& 
 void CreateStagedTable(const ImportContext& context, const tables::WorkingTable& table,
                        const std::vector<dbase::IndexSpec>& indexes) {
   dbase::CreateTable(context.tables_directory, table.name, table.Fields(), indexes,
-                     dbase::Level::kDbase3, files::Flush::kLater);
+                     dbase::Level::kDbase3, files::Flush::kLater, dbase::FileName::kExact);
 }
 
 dbase::Table OpenStagedTable(const ImportContext& context, const tables::WorkingTable& table) {
-  dbase::Table opened(context.tables_directory, std::string(table.file), {}, files::Flush::kLater);
+  dbase::Table opened(context.tables_directory, std::string(table.file), {}, files::Flush::kLater,
+                      dbase::FileName::kExact);
   opened.Open(dbase::OpenMode::kShared);
   return opened;
 }
@@ -30,7 +31,8 @@ dbase::Table OpenStagedTable(const ImportContext& context, const tables::Working
 dbase::Table OpenStagedComponent(const ImportContext& context, const tables::WorkingTable& table,
                                  dbase::OpenMode mode) {
   dbase::Table opened(context.tables_directory, std::string(table.file),
-                      std::string(table.component), files::Flush::kLater);
+                      std::string(table.component), files::Flush::kLater,
+                      dbase::FileName::kExact);
   opened.Open(mode);
   return opened;
 }

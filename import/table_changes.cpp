@@ -51,7 +51,8 @@ std::vector<Row> ReadRows(const fs::path& directory, const ComparedTable& compar
   const std::optional<fs::path> file =
       files::FindFileIgnoringCase(directory, std::string(compared.table->file));
   if (!file) return rows;
-  dbase::Table table(directory, files::PathText(file->filename()));
+  dbase::Table table(directory, files::PathText(file->filename()), {}, files::Flush::kNow,
+                     dbase::FileName::kExact);
   table.Open(dbase::OpenMode::kShared);
   const bool asignomt = compared.table == &tables::kAsignomt;
   const bool slots = compared.table == &tables::kDiashorast;

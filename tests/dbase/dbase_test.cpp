@@ -605,6 +605,34 @@ TEST(DbaseTable, AppendsGoAfterRowsWrittenMeanwhile) {
   EXPECT_EQ(rooms, (std::vector<std::string>{"A1", "A2"}));
 }
 
+// A table the caller wrote itself is created, replaced and opened by its exact name; a missing
+// one is refused as a table found by any case is.
+TEST(DbaseTable, ATableOfTheCallersOwnGoesByItsExactName) {
+  ScratchDir dir;
+  const std::vector<FieldSpec> fields = {{"COD", FieldKind::kText, 4, 0}};
+  const auto create = [&] {
+    CreateTable(dir.path(), "PROPIA", fields, {}, Level::kDbase3, files::Flush::kNow,
+                FileName::kExact);
+  };
+  create();
+  {
+    Table table(dir.path(), "PROPIA.DBF", {}, files::Flush::kNow, FileName::kExact);
+    table.Open(OpenMode::kExclusive);
+    table.Append();
+    table.SetText("COD", "A1");
+    table.Post();
+  }
+  EXPECT_EQ(OpenTable(dir.path(), "PROPIA.DBF").RecordCount(), 1u);
+  create();  // replaces it
+  Table table(dir.path(), "PROPIA.DBF", {}, files::Flush::kNow, FileName::kExact);
+  table.Open(OpenMode::kShared);
+  EXPECT_EQ(table.RecordCount(), 0u);
+  EXPECT_EQ(table.Path(), dir / "PROPIA.DBF");
+  Table missing(dir.path(), "OTRA.DBF", {}, files::Flush::kNow, FileName::kExact);
+  EXPECT_EQ(ErrorOf([&] { missing.Open(OpenMode::kShared); }),
+            "No existe la tabla '" + files::PathText(dir / "OTRA.DBF") + "'");
+}
+
 // A copied row starts as the row posted last, across the blocks the rows are kept in, and
 // changing it leaves that row as it was; with nothing posted since opening it starts empty.
 TEST(DbaseTable, AppendCopyStartsAsTheRowPostedLast) {
