@@ -92,28 +92,30 @@ struct MarkupWriter::TextForm {
   std::array<std::string, 256> bytes;
 };
 
-MarkupWriter::MarkupWriter() {
+// For `encoding`, each byte's UTF-8 as the document's encoder would rewrite it: a carriage
+// return and a character the charset lacks as references.
+std::unique_ptr<const MarkupWriter::TextForm> MarkupWriter::MakeTextForm(
+    const XmlEncoding* encoding) {
   auto form = std::make_unique<TextForm>();
   for (int byte = 1; byte < 256; ++byte) {
-    form->bytes[byte] = Utf8TextOf(static_cast<unsigned char>(byte));
+    const std::string utf8 = Utf8TextOf(static_cast<unsigned char>(byte));
+    if (encoding == nullptr) {
+      form->bytes[byte] = utf8;
+    } else {
+      detail::AppendEncodedText(utf8, *encoding, 0, form->bytes[byte]);
+    }
     form->plain[byte] = form->bytes[byte] == std::string(1, static_cast<char>(byte));
   }
-  form_ = std::move(form);
+  return form;
 }
+
+MarkupWriter::MarkupWriter() : form_(MakeTextForm(nullptr)) {}
 
 MarkupWriter::~MarkupWriter() = default;
 
 void MarkupWriter::WriteIn(const XmlEncoding& encoding, std::size_t written,
                            std::string failure) {
-  // Each byte's UTF-8 as the document's encoder would rewrite it: a carriage return and a
-  // character the charset lacks as references.
-  auto form = std::make_unique<TextForm>();
-  for (int byte = 1; byte < 256; ++byte) {
-    detail::AppendEncodedText(Utf8TextOf(static_cast<unsigned char>(byte)), encoding, 0,
-                              form->bytes[byte]);
-    form->plain[byte] = form->bytes[byte] == std::string(1, static_cast<char>(byte));
-  }
-  form_ = std::move(form);
+  form_ = MakeTextForm(&encoding);
   own_bytes_ = encoding;
   handed_on_ = written;
   failure_ = std::move(failure);

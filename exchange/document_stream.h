@@ -68,6 +68,8 @@ class MarkupWriter {
  private:
   friend class StreamingSave;
   struct TextForm;
+  // Each byte as pugixml writes it in UTF-8, or, for `encoding`, in the document's own bytes.
+  static std::unique_ptr<const TextForm> MakeTextForm(const XmlEncoding* encoding);
   static constexpr std::size_t kPiece = std::size_t{1} << 18;
 
   // From here on the markup is in `encoding`'s own bytes; `written` bytes of the document come
