@@ -59,21 +59,23 @@ UnitsByCourseKey UnitsByCourse(dbase::Table& units) {
   return by_course;
 }
 
-// The subjects' codes by the key of their whole names. The subjects step gave the k-th distinct
-// name the k-th subject row of ASIGNOMT; this pairs them again, so that names alike in case or in
-// their first 40 characters still find their own row. A row that does not hold its name's text
-// pairs with nothing.
-CaselessMap<std::string> SubjectCodesByName(ImportContext& context, dbase::Table& subjects) {
-  const std::vector<std::string>& names = DistinctSubjectNames(context);
+// The subjects' codes by the place of their names among the distinct names. The subjects step
+// gave the k-th distinct name the k-th subject row of ASIGNOMT; this pairs them again, so that
+// names alike in case or in their first 40 characters still find their own row. The pairing ends
+// at the first row that does not hold its name's text: the names from there on have no code.
+std::vector<std::string> SubjectCodes(const SubjectNames& subject_names, dbase::Table& subjects) {
+  const std::vector<std::string>& names = subject_names.names;
   const std::size_t nombre_width = FieldWidth(tables::Asignomt(), "NOMBRE");
-  CaselessMap<std::string> codes;
+  const std::size_t cod_field = subjects.FieldIndex("COD");
+  const std::size_t nombre_field = subjects.FieldIndex("NOMBRE");
+  std::vector<std::string> codes;
   codes.reserve(names.size());
-  std::size_t k = 0;
-  for (subjects.First(); !subjects.Eof() && k < names.size(); subjects.Next()) {
+  std::string scratch;
+  for (subjects.First(); !subjects.Eof() && codes.size() < names.size(); subjects.Next()) {
     if (subjects.AsLogical("ESTAREA")) continue;
-    const std::string& name = names[k++];
-    if (subjects.AsText("NOMBRE") != AsStoredIn(name, nombre_width)) break;
-    codes.emplace(name, subjects.AsText("COD"));
+    const std::string& name = names[codes.size()];
+    if (subjects.TextAt(nombre_field, scratch) != AsStoredIn(name, nombre_width)) break;
+    codes.push_back(subjects.TextAt(cod_field));
   }
   return codes;
 }
@@ -89,7 +91,8 @@ void TransformarAsignaciones(ImportContext& context) {
       OpenStagedComponent(context, tables::kAsignomt, dbase::OpenMode::kExclusive);
 
   const auto units_by_course = UnitsByCourse(units);
-  const auto codes_by_name = SubjectCodesByName(context, subjects);
+  const SubjectNames& subject_names = DistinctSubjectNames(context);
+  const std::vector<std::string> codes = SubjectCodes(subject_names, subjects);
   const std::string sesiones(kLoadHours, '1');
   // The fields by position: a large school has many thousand assignments.
   const AsigtFields field(assignments);
@@ -99,28 +102,33 @@ void TransformarAsignaciones(ImportContext& context) {
   // Each record's texts as views: the record is looked up and written, and nothing of it kept.
   std::string scratch[3];
   bool first_row = true;
-  for (const NodeList& fields : SectionFields(context, sections::kMaterias)) {
+  const std::vector<NodeList>& records = SectionFields(context, sections::kMaterias);
+  for (std::size_t r = 0; r < records.size(); ++r) {
+    const NodeList& fields = records[r];
     const std::string_view course_key =
         FieldTextView(fields, sections::materia::kCurso, scratch[0]);
     const std::string_view subject_key =
         FieldTextView(fields, sections::materia::kClave, scratch[1]);
-    const std::string_view name = FieldTextView(fields, sections::materia::kNombre, scratch[2]);
+    // The record's place among the names finds its code: the name itself is read for a warning.
+    const auto name = [&] {
+      return Quoted(FieldTextView(fields, sections::materia::kNombre, scratch[2]));
+    };
     const auto subject = [&] {
-      return "la materia " + Quoted(name) + " (clave " + Quoted(subject_key) + ", curso " +
+      return "la materia " + name() + " (clave " + Quoted(subject_key) + ", curso " +
              Quoted(course_key) + ")";
     };
 
-    const auto code = codes_by_name.find(name);
-    if (code == codes_by_name.end()) {
+    const std::size_t place = subject_names.of_record[r];
+    if (place >= codes.size()) {
       WarnOnce(context, WarningKind::kSubjectsWithoutAssignments,
                "ASIGT: " + subject() + " no tiene asignaciones: su nombre no está en ASIGNOMT.",
-               Quoted(name));
+               name());
       continue;
     }
-    if (code->second.empty()) {
+    const std::string& code = codes[place];
+    if (code.empty()) {
       WarnOnce(context, WarningKind::kSubjectsWithoutAssignments,
-               "ASIGT: " + subject() + " no tiene asignaciones: su código está vacío.",
-               Quoted(name));
+               "ASIGT: " + subject() + " no tiene asignaciones: su código está vacío.", name());
       continue;
     }
     const auto course_units = units_by_course.find(course_key);
@@ -128,7 +136,7 @@ void TransformarAsignaciones(ImportContext& context) {
       WarnOnce(context, WarningKind::kSubjectsWithoutAssignments,
                "ASIGT: " + subject() +
                    " no tiene asignaciones: ninguna unidad de GRUPOST es de su curso.",
-               Quoted(name));
+               name());
       continue;
     }
     if (subject_key.size() > clave_width) WarnIfCut(context, tables::kAsigt, "CLAVE", subject_key);
@@ -149,7 +157,7 @@ void TransformarAsignaciones(ImportContext& context) {
         // The room, the shift, the load and the activity are every row's: as the row before.
         assignments.AppendCopy();
       }
-      assignments.SetTextAt(field.casig, code->second);
+      assignments.SetTextAt(field.casig, code);
       assignments.SetTextAt(field.cgrup, unit.abrev);
       assignments.SetTextAt(field.nivel, unit.nivel);
       assignments.SetTextAt(field.curso, unit.curso);

@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -15,6 +16,12 @@
 #include "import/import_run.h"
 
 namespace tha {
+
+// The subject names of MATERIAS, each once, and which of them each record has.
+struct SubjectNames {
+  std::vector<std::string> names;      // in document order, a name equal to an earlier one left out
+  std::vector<std::size_t> of_record;  // for each record of MATERIAS, its name's place in `names`
+};
 
 // The records of the sections the steps read, their fields arranged, by section: read once per
 // run, when their field names are checked before the steps.
@@ -30,8 +37,8 @@ struct ImportContext {
         exchange_file(std::move(exchange_file)),
         host(host),
         report(report),
-        warned_() {
-    for (const Warning& warning : report.warnings) warned_.insert(warning.text);
+        warned_(0, LineHash{&report.warnings}, LineEqual{&report.warnings}) {
+    for (std::size_t i = 0; i < report.warnings.size(); ++i) warned_.insert(i);
   }
 
   const ExchangeDocument& document;
@@ -48,25 +55,47 @@ struct ImportContext {
 
   // The records of each section read so far (SectionFields), and DistinctSubjectNames.
   SectionFieldLists section_fields;
-  std::optional<std::vector<std::string>> subject_names;
+  std::optional<SubjectNames> subject_names;
 
   // The chosen school-day template's code (`SelectedJornada`), Windows-1252.
   std::string selected_jornada;
 
   // `example` names what the warning is about, briefly, for the summary's line of its kind.
   void Warn(WarningKind kind, std::string utf8_line, std::string example = {}) {
-    warned_.insert(utf8_line);
     report.warnings.push_back({kind, std::move(utf8_line), std::move(example), {}});
+    warned_.insert(report.warnings.size() - 1);
   }
   // Warns unless the same line was warned before; the example is made only for a new line.
   template <typename MakeExample>
   void WarnIfNew(WarningKind kind, std::string utf8_line, const MakeExample& make_example) {
-    if (!warned_.insert(utf8_line).second) return;
-    report.warnings.push_back({kind, std::move(utf8_line), make_example(), {}});
+    if (warned_.find(std::string_view(utf8_line)) != warned_.end()) return;
+    Warn(kind, std::move(utf8_line), make_example());
   }
 
  private:
-  std::unordered_set<std::string> warned_;  // the report's warnings, searched by their text
+  // The report's warnings, searched by their text: the set holds their places in the report, and
+  // a school whose codes change by the thousand does not keep each line twice.
+  struct LineHash {
+    using is_transparent = void;
+    const std::vector<Warning>* warnings;
+    std::size_t operator()(std::string_view line) const noexcept {
+      return std::hash<std::string_view>{}(line);
+    }
+    std::size_t operator()(std::size_t place) const noexcept {
+      return (*this)(std::string_view((*warnings)[place].text));
+    }
+  };
+  struct LineEqual {
+    using is_transparent = void;
+    const std::vector<Warning>* warnings;
+    std::string_view Line(std::size_t place) const { return (*warnings)[place].text; }
+    static std::string_view Line(std::string_view line) { return line; }
+    template <typename A, typename B>
+    bool operator()(const A& a, const B& b) const {
+      return Line(a) == Line(b);
+    }
+  };
+  std::unordered_set<std::size_t, LineHash, LineEqual> warned_;
 };
 
 void TransformarMaterias(ImportContext& context);

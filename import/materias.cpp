@@ -43,7 +43,7 @@ void TransformarMaterias(ImportContext& context) {
   std::vector<Subject> subjects;
   // A name NombresVistos already holds adds nothing: the distinct names are the records that
   // remain, and the assignments step finds their rows again by the same list.
-  for (const std::string& name : DistinctSubjectNames(context)) {
+  for (const std::string& name : DistinctSubjectNames(context).names) {
     const std::string base = Left(name, 4);
     context.nombres_vistos.push_back(UpperAscii(name));
 

@@ -1,6 +1,7 @@
 #include "import/step_support.h"
 
 #include <stdexcept>
+#include <unordered_map>
 
 #include "text/text_encoding.h"
 #include "import/unique_abbreviation.h"
@@ -44,22 +45,31 @@ const std::vector<NodeList>& SectionFields(ImportContext& context, const Section
   return context.section_fields[&section] = ReadSectionFields(context.document, section);
 }
 
-const std::vector<std::string>& DistinctSubjectNames(ImportContext& context) {
+const SubjectNames& DistinctSubjectNames(ImportContext& context) {
   if (context.subject_names) return *context.subject_names;
-  std::vector<std::string>& names = context.subject_names.emplace();
-  // A set in place of a search of the list: a name is there exactly when an earlier name equals
-  // this one without regard to letter case.
+  SubjectNames& subject_names = context.subject_names.emplace();
+  std::vector<std::string>& names = subject_names.names;
   const std::vector<NodeList>& records = SectionFields(context, sections::kMaterias);
-  CaselessSet seen;
-  seen.reserve(records.size());
+  // A map in place of a search of the list: a name is there exactly when an earlier name equals
+  // this one without regard to letter case. Its keys are views of the list's own strings, which
+  // never move: the list has room for every record from the start.
+  names.reserve(records.size());
+  subject_names.of_record.reserve(records.size());
+  std::unordered_map<std::string_view, std::size_t, HashIgnoringCase, EqualToIgnoringCase> place;
+  place.reserve(records.size());
   std::string scratch;
   for (const NodeList& fields : records) {
     const std::string_view name = FieldTextView(fields, sections::materia::kNombre, scratch);
-    if (seen.count(name) != 0) continue;
-    seen.emplace(name);
-    names.emplace_back(name);
+    const auto seen = place.find(name);
+    if (seen != place.end()) {
+      subject_names.of_record.push_back(seen->second);
+      continue;
+    }
+    const std::size_t new_place = names.size();
+    place.emplace(names.emplace_back(name), new_place);
+    subject_names.of_record.push_back(new_place);
   }
-  return names;
+  return subject_names;
 }
 
 std::size_t FieldWidth(const std::vector<dbase::FieldSpec>& fields, std::string_view name) {

@@ -91,7 +91,7 @@ const std::vector<NodeList>& SectionFields(ImportContext& context, const Section
 // without regard to letter case (Á and á too) adds nothing. The subjects step gives the k-th of
 // them the k-th subject row of ASIGNOMT, which is how the assignments step finds that row again.
 // Read once per run; both steps get the same list.
-const std::vector<std::string>& DistinctSubjectNames(ImportContext& context);
+const SubjectNames& DistinctSubjectNames(ImportContext& context);
 
 // The first `count` characters of a text, all of it when shorter.
 inline std::string Left(std::string_view text, std::size_t count) {
