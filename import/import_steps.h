@@ -2,17 +2,18 @@
 // and writes its tables into `ImportContext::tables_directory` (the run's staging folder).
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "exchange/exchange_document.h"
 #include "exchange/sections.h"
 #include "run/run_host.h"
+#include "text/hashed_places.h"
 #include "import/import_run.h"
 
 namespace tha {
@@ -37,8 +38,12 @@ struct ImportContext {
         exchange_file(std::move(exchange_file)),
         host(host),
         report(report),
-        warned_(0, LineHash{&report.warnings}, LineEqual{&report.warnings}) {
-    for (std::size_t i = 0; i < report.warnings.size(); ++i) warned_.insert(i);
+        warned_() {
+    for (std::size_t i = 0; i < report.warnings.size(); ++i) {
+      const std::string& line = report.warnings[i].text;
+      const std::uint64_t hash = LineHash(line);
+      if (FindLine(line, hash) == HashedPlaces::kNone) warned_.Add(hash, i);
+    }
   }
 
   const ExchangeDocument& document;
@@ -62,40 +67,31 @@ struct ImportContext {
 
   // `example` names what the warning is about, briefly, for the summary's line of its kind.
   void Warn(WarningKind kind, std::string utf8_line, std::string example = {}) {
+    const std::uint64_t hash = LineHash(utf8_line);
+    if (FindLine(utf8_line, hash) == HashedPlaces::kNone) {
+      warned_.Add(hash, report.warnings.size());
+    }
     report.warnings.push_back({kind, std::move(utf8_line), std::move(example), {}});
-    warned_.insert(report.warnings.size() - 1);
   }
   // Warns unless the same line was warned before; the example is made only for a new line.
   template <typename MakeExample>
   void WarnIfNew(WarningKind kind, std::string utf8_line, const MakeExample& make_example) {
-    if (warned_.find(std::string_view(utf8_line)) != warned_.end()) return;
-    Warn(kind, std::move(utf8_line), make_example());
+    const std::uint64_t hash = LineHash(utf8_line);
+    if (FindLine(utf8_line, hash) != HashedPlaces::kNone) return;
+    warned_.Add(hash, report.warnings.size());
+    report.warnings.push_back({kind, std::move(utf8_line), make_example(), {}});
   }
 
  private:
-  // The report's warnings, searched by their text: the set holds their places in the report, and
-  // a school whose codes change by the thousand does not keep each line twice.
-  struct LineHash {
-    using is_transparent = void;
-    const std::vector<Warning>* warnings;
-    std::size_t operator()(std::string_view line) const noexcept {
-      return std::hash<std::string_view>{}(line);
-    }
-    std::size_t operator()(std::size_t place) const noexcept {
-      return (*this)(std::string_view((*warnings)[place].text));
-    }
-  };
-  struct LineEqual {
-    using is_transparent = void;
-    const std::vector<Warning>* warnings;
-    std::string_view Line(std::size_t place) const { return (*warnings)[place].text; }
-    static std::string_view Line(std::string_view line) { return line; }
-    template <typename A, typename B>
-    bool operator()(const A& a, const B& b) const {
-      return Line(a) == Line(b);
-    }
-  };
-  std::unordered_set<std::size_t, LineHash, LineEqual> warned_;
+  static std::uint64_t LineHash(std::string_view line) {
+    return std::hash<std::string_view>{}(line);
+  }
+  std::size_t FindLine(std::string_view line, std::uint64_t hash) const {
+    return warned_.Find(hash, [&](std::size_t i) { return report.warnings[i].text == line; });
+  }
+  // The report's warnings, searched by their text: the index holds their places in the report,
+  // and a school whose codes change by the thousand does not keep each line twice.
+  HashedPlaces warned_;
 };
 
 void TransformarMaterias(ImportContext& context);

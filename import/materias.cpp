@@ -37,18 +37,21 @@ void TransformarMaterias(ImportContext& context) {
   IssuedCodes codigos_usados(context.codigos_usados);
 
   struct Subject {
-    std::string name;
-    std::string code;  // the issued code, shortened to 4 characters
+    const std::string* name;  // in the run's list of distinct names
+    std::string code;         // the issued code, shortened to 4 characters
   };
+  const std::vector<std::string>& names = DistinctSubjectNames(context).names;
   std::vector<Subject> subjects;
+  subjects.reserve(names.size());
+  context.nombres_vistos.reserve(context.nombres_vistos.size() + names.size());
   // A name NombresVistos already holds adds nothing: the distinct names are the records that
   // remain, and the assignments step finds their rows again by the same list.
-  for (const std::string& name : DistinctSubjectNames(context).names) {
+  for (const std::string& name : names) {
     const std::string base = Left(name, 4);
     context.nombres_vistos.push_back(UpperAscii(name));
 
     const std::string r = codigos_usados.Issue(base, 3);
-    subjects.push_back({name, r.size() <= 4 ? r : r.substr(0, 2) + r.substr(r.size() - 2)});
+    subjects.push_back({&name, r.size() <= 4 ? r : r.substr(0, 2) + r.substr(r.size() - 2)});
   }
 
   // COD is unique across subjects and activities: a subject whose code has to change keeps clear
@@ -61,16 +64,19 @@ void TransformarMaterias(ImportContext& context) {
   const std::size_t cod_field = table.FieldIndex("COD");
   const std::size_t codlargo_field = table.FieldIndex("CODLARGO");
   const std::size_t nombre_field = table.FieldIndex("NOMBRE");
+  // Each subject whose code changes adds a line to the report: room for them all at once.
+  context.report.warnings.reserve(context.report.warnings.size() + subjects.size());
   for (const Subject& subject : subjects) {
+    const std::string& name = *subject.name;
     const std::string cod = stored_codes.Claim(subject.code);
     WarnIfCodeChanged(
-        context, tables::kAsignomt, "COD", [&] { return "la materia " + Quoted(subject.name); },
+        context, tables::kAsignomt, "COD", [&] { return "la materia " + Quoted(name); },
         subject.code, cod);
 
     table.Append();
     table.SetTextAt(cod_field, cod);
-    table.SetTextAt(codlargo_field, std::string_view(subject.name).substr(0, 8));
-    table.SetTextAt(nombre_field, subject.name);
+    table.SetTextAt(codlargo_field, std::string_view(name).substr(0, 8));
+    table.SetTextAt(nombre_field, name);
     table.SetLogical("ESTAREA", false);
     table.Post();
   }

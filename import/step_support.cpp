@@ -1,8 +1,9 @@
 #include "import/step_support.h"
 
+#include <cstdint>
 #include <stdexcept>
-#include <unordered_map>
 
+#include "text/hashed_places.h"
 #include "text/text_encoding.h"
 #include "import/unique_abbreviation.h"
 
@@ -50,24 +51,23 @@ const SubjectNames& DistinctSubjectNames(ImportContext& context) {
   SubjectNames& subject_names = context.subject_names.emplace();
   std::vector<std::string>& names = subject_names.names;
   const std::vector<NodeList>& records = SectionFields(context, sections::kMaterias);
-  // A map in place of a search of the list: a name is there exactly when an earlier name equals
-  // this one without regard to letter case. Its keys are views of the list's own strings, which
-  // never move: the list has room for every record from the start.
-  names.reserve(records.size());
+  // An index in place of a search of the list: a name is there exactly when an earlier name
+  // equals this one without regard to letter case.
+  HashedPlaces place;
+  place.Reserve(records.size());
   subject_names.of_record.reserve(records.size());
-  std::unordered_map<std::string_view, std::size_t, HashIgnoringCase, EqualToIgnoringCase> place;
-  place.reserve(records.size());
   std::string scratch;
   for (const NodeList& fields : records) {
     const std::string_view name = FieldTextView(fields, sections::materia::kNombre, scratch);
-    const auto seen = place.find(name);
-    if (seen != place.end()) {
-      subject_names.of_record.push_back(seen->second);
-      continue;
+    const std::uint64_t hash = HashIgnoringCase{}(name);
+    std::size_t found =
+        place.Find(hash, [&](std::size_t k) { return EqualIgnoringCase(names[k], name); });
+    if (found == HashedPlaces::kNone) {
+      found = names.size();
+      names.emplace_back(name);
+      place.Add(hash, found);
     }
-    const std::size_t new_place = names.size();
-    place.emplace(names.emplace_back(name), new_place);
-    subject_names.of_record.push_back(new_place);
+    subject_names.of_record.push_back(found);
   }
   return subject_names;
 }

@@ -12,13 +12,21 @@ std::string UniqueAbbreviation(std::string_view base, std::size_t prefix_length,
 }
 
 IssuedCodes::IssuedCodes(std::vector<std::string>& list) : list_(list) {
-  keys_.reserve(list_.size());
-  for (const std::string& code : list_) keys_.insert(code);
+  keys_.Reserve(list_.size());
+  for (std::size_t i = 0; i < list_.size(); ++i) {
+    const std::uint64_t hash = HashIgnoringCase{}(list_[i]);
+    if (Find(list_[i], hash) == HashedPlaces::kNone) keys_.Add(hash, i);
+  }
+}
+
+std::size_t IssuedCodes::Find(std::string_view code, std::uint64_t hash) const {
+  return keys_.Find(hash, [&](std::size_t i) { return EqualIgnoringCase(list_[i], code); });
 }
 
 std::string IssuedCodes::Issue(std::string_view base, std::size_t prefix_length) {
   std::string result(base);
-  if (keys_.count(base) != 0) {
+  std::uint64_t hash = HashIgnoringCase{}(result);
+  if (Find(result, hash) != HashedPlaces::kNone) {
     const std::string_view prefix = base.substr(0, prefix_length);
     auto next = next_suffix_.find(prefix);
     if (next == next_suffix_.end()) next = next_suffix_.emplace(std::string(prefix), 1).first;
@@ -26,11 +34,12 @@ std::string IssuedCodes::Issue(std::string_view base, std::size_t prefix_length)
     for (;; ++n) {
       result.assign(prefix);
       result += std::to_string(n);
-      if (keys_.count(result) == 0) break;
+      hash = HashIgnoringCase{}(result);
+      if (Find(result, hash) == HashedPlaces::kNone) break;
     }
     ++n;
   }
-  keys_.insert(result);
+  keys_.Add(hash, list_.size());
   list_.push_back(result);
   return result;
 }
@@ -41,20 +50,39 @@ std::string_view AsStoredIn(std::string_view text, std::size_t width) {
   return text;
 }
 
-bool StoredCodes::Taken(std::string_view stored_code) const {
-  return taken_.count(AsStoredIn(stored_code, kWidth)) != 0;
+namespace {
+
+// A text of at most StoredCodes::kWidth characters as a number: its length, then its bytes with
+// their letter case folded. Texts of different lengths never share a number.
+std::uint64_t CodeKey(std::string_view stored) {
+  std::uint64_t key = stored.size();
+  for (const char c : stored) key = key << 8 | FoldCase(static_cast<unsigned char>(c));
+  return key;
 }
 
-void StoredCodes::Plan(std::string_view code) { planned_.emplace(AsStoredIn(code, kWidth)); }
+}  // namespace
+
+bool StoredCodes::CodeSet::Contains(std::uint64_t key) const {
+  return places_.Find(key, [&](std::size_t i) { return keys_[i] == key; }) != HashedPlaces::kNone;
+}
+
+void StoredCodes::CodeSet::Insert(std::uint64_t key) {
+  if (Contains(key)) return;
+  places_.Add(key, keys_.size());
+  keys_.push_back(key);
+}
+
+void StoredCodes::Plan(std::string_view code) { planned_.Insert(CodeKey(AsStoredIn(code, kWidth))); }
 
 void StoredCodes::Reserve(std::string_view stored_code) {
-  taken_.emplace(AsStoredIn(stored_code, kWidth));
+  taken_.Insert(CodeKey(AsStoredIn(stored_code, kWidth)));
 }
 
 std::string StoredCodes::Claim(std::string_view code) {
   const std::string_view stored = AsStoredIn(code, kWidth);
-  if (!Taken(stored)) {
-    Reserve(stored);
+  const std::uint64_t stored_key = CodeKey(stored);
+  if (!Taken(stored_key)) {
+    taken_.Insert(stored_key);
     return std::string(stored);
   }
   // The suffix grows by a digit where the prefix loses a character, so every candidate fits.
@@ -62,15 +90,14 @@ std::string StoredCodes::Claim(std::string_view code) {
   int low = 1;
   for (std::size_t digits = 1; digits <= kWidth; ++digits, low *= 10) {
     const std::string_view prefix = stored.substr(0, kWidth - digits);
-    std::string run(1, static_cast<char>('0' + digits));
-    run += prefix;
-    auto next = next_suffix_.find(run);
-    if (next == next_suffix_.end()) next = next_suffix_.emplace(std::move(run), low).first;
-    for (int& n = next->second; n < low * 10; ++n) {
+    const std::uint64_t run = CodeKey(prefix) << 8 | digits;
+    int& n = next_suffix_.try_emplace(run, low).first->second;
+    for (; n < low * 10; ++n) {
       candidate.assign(prefix);
       candidate += std::to_string(n);
-      if (!Taken(candidate) && planned_.count(candidate) == 0) {
-        Reserve(candidate);
+      const std::uint64_t key = CodeKey(candidate);
+      if (!Taken(key) && !planned_.Contains(key)) {
+        taken_.Insert(key);
         ++n;
         return candidate;
       }

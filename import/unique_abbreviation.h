@@ -3,12 +3,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "text/hashed_places.h"
 #include "text/text_encoding.h"
 
 namespace tha {
@@ -34,8 +36,10 @@ class IssuedCodes {
   std::string Issue(std::string_view base, std::size_t prefix_length);
 
  private:
+  std::size_t Find(std::string_view code, std::uint64_t hash) const;
+
   std::vector<std::string>& list_;
-  CaselessSet keys_;  // every entry
+  HashedPlaces keys_;  // the entries of the list, by their text without regard to letter case
   // A prefix -> the first suffix not known to be taken. Entries are never removed, so every
   // candidate below it stays taken and the first free one is never skipped.
   CaselessMap<unsigned long long> next_suffix_;
@@ -67,13 +71,25 @@ class StoredCodes {
   void Reserve(std::string_view stored_code);
 
  private:
-  bool Taken(std::string_view stored_code) const;
-  CaselessSet taken_;    // each stored text, trailing blanks removed
-  CaselessSet planned_;  // the same for the planned codes
-  // The suffix's number of digits followed by the prefix it comes after ("2Ma" for Ma10 to
-  // Ma99) -> the first suffix of that run not known to be stored or planned. Both sets only
-  // grow, so every candidate below it stays taken and the first free one is never skipped.
-  CaselessMap<int> next_suffix_;
+  // Texts of at most kWidth characters, each kept as a number that two texts share exactly when
+  // they are equal without regard to letter case.
+  class CodeSet {
+   public:
+    bool Contains(std::uint64_t key) const;
+    void Insert(std::uint64_t key);
+
+   private:
+    std::vector<std::uint64_t> keys_;
+    HashedPlaces places_;
+  };
+
+  bool Taken(std::uint64_t key) const { return taken_.Contains(key); }
+  CodeSet taken_;    // each stored text, trailing blanks removed
+  CodeSet planned_;  // the same for the planned codes
+  // The suffix's number of digits and the prefix it comes after (2 and "Ma" for Ma10 to Ma99)
+  // -> the first suffix of that run not known to be stored or planned. Both sets only grow, so
+  // every candidate below it stays taken and the first free one is never skipped.
+  std::unordered_map<std::uint64_t, int> next_suffix_;
 };
 
 }  // namespace tha
