@@ -14,6 +14,7 @@
 
 #include "export/assignment_index.h"
 #include "text/ascii.h"
+#include "text/hashed_places.h"
 #include "text/text_encoding.h"
 
 namespace tha {
@@ -71,9 +72,9 @@ struct Unit {
   std::string course_markup;
 };
 
-// Keys looked up by a view as well as by their string, so that a lesson's texts need no copy.
+// Keys looked up by a view, so that a lesson's texts need no copy; the first value of a key stays.
 template <typename Value>
-using TextMap = std::unordered_map<std::string, Value, HashText, std::equal_to<>>;
+using TextMap = TextKeyedList<Value, HashText>;
 
 ElementStart Dato(std::string_view name) { return ElementStart("dato", "nombre_dato", name); }
 
@@ -101,7 +102,7 @@ std::string DatoMarkup(
   return markup;
 }
 
-// The lookups of one run. Each keeps, for a key, the first row in record order (try_emplace
+// The lookups of one run. Each keeps, for a key, the first row in record order (TryEmplace
 // never replaces), which is the row a walk from the first record would stop at.
 struct Lookups {
   AssignmentIndex asignaciones;           // ASIGT CASIG, CGRUP
@@ -138,11 +139,11 @@ Lookups ReadLookups(HorariosTables& tables, const MarkupWriter& out) {
   }
   // first ASIGNOMT row with the code gives the activity key, even an empty one
   for (tables.nomasg.First(); !tables.nomasg.Eof(); tables.nomasg.Next()) {
-    lookups.codtareas.try_emplace(tables.nomasg.AsText("COD"), tables.nomasg.AsText("CODTAREA"));
+    lookups.codtareas.TryEmplace(tables.nomasg.AsText("COD"), tables.nomasg.AsText("CODTAREA"));
   }
   // first DIASHORAST row with the key gives the day, slot and clocks
   for (tables.tramos.First(); !tables.tramos.Eof(); tables.tramos.Next()) {
-    lookups.tramos.try_emplace(tables.tramos.AsText("DIHO"),
+    lookups.tramos.TryEmplace(tables.tramos.AsText("DIHO"),
                                Slot{tables.tramos.AsText("DIA"), tables.tramos.AsText("CODDIHO"),
                                     tables.tramos.AsText("HORADESDE"),
                                     tables.tramos.AsText("HORAHASTA"), {}, {}});
@@ -151,7 +152,7 @@ Lookups ReadLookups(HorariosTables& tables, const MarkupWriter& out) {
   // without an assignment
   const bool courses = tables.grupos.HasField("CLAVECURSO");
   for (tables.grupos.First(); !tables.grupos.Eof(); tables.grupos.Next()) {
-    lookups.unidades.try_emplace(
+    lookups.unidades.TryEmplace(
         tables.grupos.AsText("ABREV"),
         Unit{DatoMarkup(out, {{kXUnidad, tables.grupos.AsText("CLAVE")}}),
              courses ? DatoMarkup(out, {{kXOfertamatrig, tables.grupos.AsText("CLAVECURSO")},
@@ -162,7 +163,7 @@ Lookups ReadLookups(HorariosTables& tables, const MarkupWriter& out) {
   // fields (written by another program) leaves the rooms as SOLUC has them
   if (tables.aulas.HasField("ABREV") && tables.aulas.HasField("DEPCENTRO")) {
     for (tables.aulas.First(); !tables.aulas.Eof(); tables.aulas.Next()) {
-      lookups.dependencias.try_emplace(tables.aulas.AsText("ABREV"),
+      lookups.dependencias.TryEmplace(tables.aulas.AsText("ABREV"),
                                        tables.aulas.AsText("DEPCENTRO"));
     }
   }
@@ -251,8 +252,8 @@ void WriteActivity(MarkupWriter& out, std::size_t k, const Lesson& lesson, Looku
 
   std::string_view tarea = lesson.tarea;
   if (IsBlank(tarea)) {
-    if (auto found = lookups.codtareas.find(lesson.asig); found != lookups.codtareas.end()) {
-      tarea = found->second;
+    if (const std::string* found = lookups.codtareas.Find(lesson.asig)) {
+      tarea = *found;
     }
   }
   // A duty (guard, meeting: an activity key and no unit) has no unit or assignment to miss.
@@ -265,8 +266,8 @@ void WriteActivity(MarkupWriter& out, std::size_t k, const Lesson& lesson, Looku
   const std::string* minutes = &constants.no_slot_minutes;
   key.assign(lesson.dia);
   key.append(digits, std::to_chars(digits, digits + sizeof digits, lesson.hora).ptr);
-  if (auto found = lookups.tramos.find(key); found != lookups.tramos.end()) {
-    Slot& slot = found->second;
+  if (Slot* found = lookups.tramos.Find(key)) {
+    Slot& slot = *found;
     if (slot.day_markup.empty()) {
       // A clock that does not convert fails here, where the lesson is written, as it would
       // without the map.
@@ -285,16 +286,16 @@ void WriteActivity(MarkupWriter& out, std::size_t k, const Lesson& lesson, Looku
   std::string_view room;
   if (!IsBlank(lesson.aula)) {
     room = lesson.aula;
-    if (auto found = lookups.dependencias.find(lesson.aula);
-        found != lookups.dependencias.end() && !IsBlank(found->second)) {
-      room = found->second;
+    if (const std::string* found = lookups.dependencias.Find(lesson.aula);
+        found != nullptr && !IsBlank(*found)) {
+      room = *found;
     }
   }
 
   const std::string* unit = &constants.no_unit;
   const Unit* own_unit = nullptr;
-  if (auto found = lookups.unidades.find(lesson.codgrupo); found != lookups.unidades.end()) {
-    own_unit = &found->second;
+  if (const Unit* found = lookups.unidades.Find(lesson.codgrupo)) {
+    own_unit = found;
     unit = &own_unit->unit_markup;
   } else if (!duty) {
     problems.units.Add(std::string(lesson.codgrupo));
@@ -346,7 +347,8 @@ TextMap<std::vector<LessonRef>> GroupLessons(dbase::Table& soluc, const SolucFie
                                              const std::vector<Teacher>& teachers,
                                              Lookups& lookups, Problems& problems) {
   TextMap<std::vector<LessonRef>> lessons;
-  for (const Teacher& teacher : teachers) lessons.try_emplace(teacher.abrev);
+  lessons.Reserve(teachers.size());
+  for (const Teacher& teacher : teachers) lessons.TryEmplace(teacher.abrev, {});
   std::string scratch[3];
   struct {
     bool asked = false;
@@ -356,8 +358,8 @@ TextMap<std::vector<LessonRef>> GroupLessons(dbase::Table& soluc, const SolucFie
   } last;
   for (soluc.First(); !soluc.Eof(); soluc.Next()) {
     const std::string_view code = soluc.TextAt(field.prof, scratch[0]);
-    auto own = lessons.find(code);
-    if (own == lessons.end()) {
+    std::vector<LessonRef>* own = lessons.Find(code);
+    if (own == nullptr) {
       problems.unknown_teachers.Add(std::string(code));
       continue;
     }
@@ -377,7 +379,7 @@ TextMap<std::vector<LessonRef>> GroupLessons(dbase::Table& soluc, const SolucFie
       last.assignment = lookups.asignaciones.Find(asig, codgrupo);
       last.asked = true;
     }
-    own->second.push_back({position, hora, last.assignment});
+    own->push_back({position, hora, last.assignment});
   }
   return lessons;
 }
@@ -393,7 +395,7 @@ void WriteTeacherTimetables(MarkupWriter& out, const std::vector<Teacher>& teach
   std::string markup;
   std::size_t n = 1;
   for (const Teacher& teacher : teachers) {
-    const std::vector<LessonRef>& own = lessons.find(teacher.abrev)->second;
+    const std::vector<LessonRef>& own = *lessons.Find(teacher.abrev);
     out.Open("grupo_datos");
     out.Attribute("seq", "HORARIO_REGULAR_PROFESOR_" + std::to_string(n++));
     out.Attribute("registros", std::to_string(own.size()));

@@ -5,6 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tha {
@@ -77,6 +80,45 @@ class HashedPlaces {
   std::size_t mask_ = 0;
   int shift_ = 64;
   std::size_t count_ = 0;
+};
+
+// Values found by a text compared exactly, as a map of strings would find them, kept in the order
+// they were added in one list with their keys beside them. A key added again keeps its first
+// value. `Hash` hashes a string_view (HashText). Adding may move the values: a pointer Find gave
+// lasts until the next TryEmplace.
+template <typename Value, typename Hash>
+class TextKeyedList {
+ public:
+  void Reserve(std::size_t count) {
+    entries_.reserve(count);
+    places_.Reserve(count);
+  }
+
+  // The value of `key`, `value` added unless the key is there; whether it was added.
+  std::pair<Value*, bool> TryEmplace(std::string_view key, Value value) {
+    const std::uint64_t hash = Hash{}(key);
+    const std::size_t found = Place(key, hash);
+    if (found != HashedPlaces::kNone) return {&entries_[found].second, false};
+    places_.Add(hash, entries_.size());
+    entries_.emplace_back(std::string(key), std::move(value));
+    return {&entries_.back().second, true};
+  }
+
+  Value* Find(std::string_view key) {
+    const std::size_t found = Place(key, Hash{}(key));
+    return found == HashedPlaces::kNone ? nullptr : &entries_[found].second;
+  }
+  const Value* Find(std::string_view key) const {
+    return const_cast<TextKeyedList*>(this)->Find(key);
+  }
+
+ private:
+  std::size_t Place(std::string_view key, std::uint64_t hash) const {
+    return places_.Find(hash, [&](std::size_t i) { return entries_[i].first == key; });
+  }
+
+  std::vector<std::pair<std::string, Value>> entries_;
+  HashedPlaces places_;
 };
 
 }  // namespace tha
