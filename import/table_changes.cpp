@@ -1,17 +1,19 @@
 #include "import/table_changes.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <iterator>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
 #include "dbase/dbase.h"
 #include "storage/file_system.h"
 #include "text/ascii.h"
+#include "text/hashed_places.h"
+#include "text/text_encoding.h"
 #include "run/report_text.h"
 #include "import/step_support.h"
 
@@ -56,16 +58,31 @@ std::vector<Row> ReadRows(const fs::path& directory, const ComparedTable& compar
   table.Open(dbase::OpenMode::kShared);
   const bool asignomt = compared.table == &tables::kAsignomt;
   const bool slots = compared.table == &tables::kDiashorast;
+  // The fields by position where the table has them; a missing field fails where it is read, as
+  // it would by its name.
+  const auto position = [&](std::string_view name) -> std::optional<std::size_t> {
+    if (!table.HasField(name)) return std::nullopt;
+    return table.FieldIndex(name);
+  };
+  const auto text = [&](std::string_view name, std::optional<std::size_t> field) {
+    return field ? table.TextAt(*field) : table.AsText(name);
+  };
+  const std::optional<std::size_t> code_field = position(compared.code);
+  const std::optional<std::size_t> name_field = position(compared.name);
+  const std::optional<std::size_t> key_field = position(compared.key);
+  const std::optional<std::size_t> estarea_field = position("ESTAREA");
   std::unordered_set<std::string> seen;
+  rows.reserve(table.RecordCount());
   for (table.First(); !table.Eof(); table.Next()) {
     Row row;
-    row.shown.code = table.AsText(compared.code);
-    row.shown.name = table.AsText(compared.name);
-    if (asignomt && !table.AsLogical("ESTAREA")) {
+    row.shown.code = text(compared.code, code_field);
+    row.shown.name = text(compared.name, name_field);
+    if (asignomt &&
+        !(estarea_field ? table.LogicalAt(*estarea_field) : table.AsLogical("ESTAREA"))) {
       row.shown.key = row.shown.name;
       row.match = "M" + row.shown.key;
     } else {
-      row.shown.key = table.AsText(compared.key);
+      row.shown.key = text(compared.key, key_field);
       row.match = (asignomt ? "A" : "") + row.shown.key;
     }
     if (slots && !seen.insert(row.match).second) continue;
@@ -79,20 +96,30 @@ TableChanges Compare(std::string_view table, const std::vector<Row>& before,
                      const std::vector<Row>& after) {
   TableChanges changes;
   changes.table = std::string(table);
+  constexpr std::size_t kNone = SIZE_MAX;
 
-  // A key that occurs more than once pairs its rows in order.
-  std::unordered_map<std::string, std::vector<std::size_t>> unpaired;
-  for (std::size_t i = before.size(); i-- > 0;) unpaired[before[i].match].push_back(i);
+  // A key that occurs more than once pairs its rows in order: each key's unpaired rows of
+  // `before` are a chain from the first of them.
+  TextKeyedList<std::size_t, HashText> first_unpaired;
+  first_unpaired.Reserve(before.size());
+  std::vector<std::size_t> next(before.size(), kNone);
+  for (std::size_t i = before.size(); i-- > 0;) {
+    const auto [first, added] = first_unpaired.TryEmplace(before[i].match, i);
+    if (!added) {
+      next[i] = *first;
+      *first = i;
+    }
+  }
   std::vector<bool> paired(before.size(), false);
   for (const Row& row : after) {
-    auto found = unpaired.find(row.match);
-    if (found == unpaired.end() || found->second.empty()) {
+    std::size_t* first = first_unpaired.Find(row.match);
+    if (first == nullptr || *first == kNone) {
       changes.added.push_back(row.shown);
       continue;
     }
-    const Row& old = before[found->second.back()];
-    paired[found->second.back()] = true;
-    found->second.pop_back();
+    const Row& old = before[*first];
+    paired[*first] = true;
+    *first = next[*first];
     if (old.shown.code != row.shown.code) {
       changes.recoded.emplace_back(old.shown, row.shown);
     } else if (old.shown.name != row.shown.name) {
@@ -104,14 +131,16 @@ TableChanges Compare(std::string_view table, const std::vector<Row>& before,
   }
 
   // The first row of each code, as a lookup by code finds it.
-  std::unordered_map<std::string, const Row*> owner_before;
-  for (const Row& row : before) owner_before.try_emplace(row.shown.code, &row);
-  std::unordered_set<std::string> reported;
+  TextKeyedList<const Row*, HashText> owner_before;
+  owner_before.Reserve(before.size());
+  for (const Row& row : before) owner_before.TryEmplace(row.shown.code, &row);
+  TextKeyedList<bool, HashText> reported;
+  reported.Reserve(after.size());
   for (const Row& row : after) {
-    if (IsBlank(row.shown.code) || !reported.insert(row.shown.code).second) continue;
-    const auto old = owner_before.find(row.shown.code);
-    if (old != owner_before.end() && old->second->match != row.match) {
-      changes.reowned.emplace_back(old->second->shown, row.shown);
+    if (IsBlank(row.shown.code) || !reported.TryEmplace(row.shown.code, true).second) continue;
+    const Row* const* old = owner_before.Find(row.shown.code);
+    if (old != nullptr && (*old)->match != row.match) {
+      changes.reowned.emplace_back((*old)->shown, row.shown);
     }
   }
   return changes;
