@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "dbase/dbase_format.h"
@@ -17,8 +18,15 @@ namespace {
 // ---- Helpers ----
 
 std::string_view TrimRight(std::string_view raw) {
-  while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\0')) raw.remove_suffix(1);
-  return raw;
+  // A wide field mostly ends in blanks: eight bytes at a time while each is a blank or a zero
+  // (no bit set in any of them but the blank's).
+  std::size_t size = raw.size();
+  for (std::uint64_t word = 0; size >= 8; size -= 8) {
+    std::memcpy(&word, raw.data() + size - 8, 8);
+    if ((word & 0xDFDFDFDFDFDFDFDFu) != 0) break;
+  }
+  while (size > 0 && (raw[size - 1] == ' ' || raw[size - 1] == '\0')) --size;
+  return raw.substr(0, size);
 }
 
 std::string_view Trim(std::string_view raw) {
@@ -466,6 +474,10 @@ std::optional<std::int32_t> PlainWholeNumber(std::string_view raw) {
   // Most fields hold a whole number as the format writes it, right-aligned after blanks: read
   // here at once. Anything else, by the rule for all texts.
   std::size_t pos = 0;
+  for (std::uint64_t word = 0; pos + 8 <= raw.size(); pos += 8) {
+    std::memcpy(&word, raw.data() + pos, 8);
+    if (word != 0x2020202020202020u) break;
+  }
   while (pos < raw.size() && raw[pos] == ' ') ++pos;
   const std::size_t first_digit = pos;
   std::int32_t value = 0;

@@ -99,6 +99,50 @@ TEST(DbaseReading, NumericFieldsReadAsWholeNumbersWhateverTheirLayout) {
   }
 }
 
+// A text field keeps what it holds up to its last byte that is neither a blank nor a zero, however
+// wide the field and however the blanks and zeros that follow are mixed.
+TEST(DbaseReading, TextsLoseOnlyTheBlanksAndZerosThatEndThem) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {std::string("AB") + std::string(18, ' '), "AB"},
+      {std::string("AB \0 \0\0  \0\0 \0 \0 \0 \0", 20), "AB"},
+      {std::string(20, ' '), ""},
+      {std::string(20, '\0'), ""},
+      // a no-break space is no blank
+      {std::string(10, ' ') + "\xA0" + std::string(9, ' '), std::string(10, ' ') + "\xA0"},
+      {"  a  b" + std::string(14, ' '), "  a  b"},
+      {std::string(12, ' ') + "@" + std::string(7, ' '), std::string(12, ' ') + "@"},
+      {std::string(19, ' ') + "z", std::string(19, ' ') + "z"},
+  };
+  ScratchDir dir;
+  CreateTable(dir.path(), "TEXTOS", {{"T", FieldKind::kText, 20, 0}});
+  {
+    Table table(dir.path(), "TEXTOS.DBF");
+    table.Open(OpenMode::kExclusive);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      table.Append();
+      table.SetText("T", "?");
+      table.Post();
+    }
+  }
+  // The rows' bytes as another program may have left them.
+  std::string bytes = test::ReadFile(dir.path() / "TEXTOS.DBF");
+  const std::size_t first_row = bytes.size() - 1 - cases.size() * 21;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    bytes.replace(first_row + i * 21 + 1, 20, cases[i].first);
+  }
+  test::WriteFile(dir.path() / "TEXTOS.DBF", bytes);
+
+  Table table(dir.path(), "TEXTOS.DBF");
+  table.Open(OpenMode::kShared);
+  std::string scratch;
+  for (const auto& [stored, text] : cases) {
+    ASSERT_FALSE(table.Eof());
+    EXPECT_EQ(table.TextAt(0, scratch), text);
+    EXPECT_EQ(table.AsText("T"), text);
+    table.Next();
+  }
+}
+
 TEST(DbaseReading, BookmarksReturnToTheirRowsInAnyOrder) {
   ScratchDir dir;
   CreateTable(dir.path(), "T", {{"CODIGO", FieldKind::kText, 6, 0}, {"N", FieldKind::kInteger}});
