@@ -6,6 +6,7 @@
 #include "dbase/dbase.h"
 
 #include <algorithm>
+#include <charconv>
 #include <system_error>
 
 #include "dbase/dbase_format.h"
@@ -300,6 +301,14 @@ std::string_view Table::TextAt(std::size_t field_index, std::string& scratch) co
   const Field& field = impl_->header.fields[field_index];
   if (field.codec->type == 'C' && field.null_bit < 0 && impl_->text_map == nullptr) {
     return detail::StoredText(Impl::Raw(record, field));
+  }
+  // A whole number as the format writes it: its digits, as TextOf gives them, without a string.
+  if (Impl::IsNumeric(field)) {
+    if (auto whole = detail::PlainWholeNumber(Impl::Raw(record, field))) {
+      char digits[16];
+      scratch.assign(digits, std::to_chars(digits, digits + sizeof digits, *whole).ptr);
+      return scratch;
+    }
   }
   scratch = impl_->TextOf(record, field_index);
   return scratch;

@@ -64,6 +64,14 @@ class MarkupWriter {
                          std::string_view cp1252) const;
   // Complete elements, as AppendTextElement made them, as children of the open element.
   void Markup(std::string_view elements);
+  // The same, made by `make` straight into the markup to be written (it appends to the string it
+  // is given), without a string of their own to copy from.
+  template <typename Make>
+  void MarkupMadeBy(const Make& make) {
+    EndStartTag();
+    make(out_);
+    HandOnAtLength();
+  }
 
  private:
   friend class StreamingSave;

@@ -242,12 +242,11 @@ Constants MakeConstants(const MarkupWriter& out, const std::string& fecha_inicio
           DatoMarkup(out, {{kFInicio, fecha_inicio}, {kFFin, fecha_fin}})};
 }
 
-// One activity group, made whole in `markup` and written at once: its start tag and its children
-// are always the same elements. `key` and `markup` are the caller's, so that a lesson builds no
-// new string.
+// One activity group, made whole straight into the writer's markup: its start tag and its
+// children are always the same elements. `key` is the caller's, so that a lesson builds no new
+// string.
 void WriteActivity(MarkupWriter& out, std::size_t k, const Lesson& lesson, Lookups& lookups,
-                   const Constants& constants, std::string& key, std::string& markup,
-                   Problems& problems) {
+                   const Constants& constants, std::string& key, Problems& problems) {
   char digits[24];
 
   std::string_view tarea = lesson.tarea;
@@ -314,18 +313,19 @@ void WriteActivity(MarkupWriter& out, std::size_t k, const Lesson& lesson, Looku
 
   if (IsBlank(tarea)) tarea = "1";
 
-  markup.assign("<grupo_datos seq=\"ACTIVIDAD_");
-  markup.append(digits, std::to_chars(digits, digits + sizeof digits, k).ptr);
-  markup += "\">";
-  markup += *day;  // N_DIASEMANA, X_TRAMO
-  out.AppendTextElement(markup, kXDependencia, room);
-  markup += *unit;
-  markup += assignment;  // X_OFERTAMATRIG, X_MATERIAOMG
-  markup += constants.dates;
-  markup += *minutes;  // N_HORINI, N_HORFIN
-  out.AppendTextElement(markup, kXActividad, tarea);
-  markup += "</grupo_datos>";
-  out.Markup(markup);
+  out.MarkupMadeBy([&](std::string& markup) {
+    markup += "<grupo_datos seq=\"ACTIVIDAD_";
+    markup.append(digits, std::to_chars(digits, digits + sizeof digits, k).ptr);
+    markup += "\">";
+    markup += *day;  // N_DIASEMANA, X_TRAMO
+    out.AppendTextElement(markup, kXDependencia, room);
+    markup += *unit;
+    markup += assignment;  // X_OFERTAMATRIG, X_MATERIAOMG
+    markup += constants.dates;
+    markup += *minutes;  // N_HORINI, N_HORFIN
+    out.AppendTextElement(markup, kXActividad, tarea);
+    markup += "</grupo_datos>";
+  });
 }
 
 // Where SOLUC keeps the fields a lesson is read from.
@@ -392,7 +392,6 @@ void WriteTeacherTimetables(MarkupWriter& out, const std::vector<Teacher>& teach
                             ExportReport& report) {
   std::string scratch[5];
   std::string key;
-  std::string markup;
   std::size_t n = 1;
   for (const Teacher& teacher : teachers) {
     const std::vector<LessonRef>& own = *lessons.Find(teacher.abrev);
@@ -411,7 +410,7 @@ void WriteTeacherTimetables(MarkupWriter& out, const std::vector<Teacher>& teach
                           soluc.TextAt(field.tarea, scratch[3]),
                           soluc.TextAt(field.aula, scratch[4]),
                           ref.assignment};
-      WriteActivity(out, k++, lesson, lookups, constants, key, markup, problems);
+      WriteActivity(out, k++, lesson, lookups, constants, key, problems);
     }
     out.Close();
     if (own.empty()) problems.idle_teachers.Add(teacher.abrev);
