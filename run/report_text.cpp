@@ -74,10 +74,13 @@ std::vector<std::string> GroupedWarnings(const std::vector<Warning>& warnings,
     }
     if (counted.size() == 1) lines.push_back(Brief(*counted.front()));
     if (counted.size() < 2) continue;
+    // Only the examples shown: a school may have thousands of warnings of a kind.
     std::vector<std::string> examples;
-    for (const Warning* warning : counted) examples.push_back(warning->example);
+    for (std::size_t i = 0; i < counted.size() && i < kExamplesShown; ++i) {
+      examples.push_back(counted[i]->example);
+    }
     std::string line = std::to_string(counted.size()) + " " + std::string(GroupTitle(kind)) +
-                       ": " + FirstValues(examples, kExamplesShown, "; ");
+                       ": " + FirstValues(examples, counted.size(), kExamplesShown, "; ");
     lines.push_back(line + ".");
   }
   return lines;
@@ -86,18 +89,26 @@ std::vector<std::string> GroupedWarnings(const std::vector<Warning>& warnings,
 std::string FullWarningList(const std::vector<Warning>& warnings) {
   if (warnings.empty()) return "Sin avisos.\n";
   std::string text = "Avisos (" + std::to_string(warnings.size()) + "):\n";
-  for (const Warning& warning : warnings) text += "  - " + warning.text + "\n";
+  std::size_t size = text.size();
+  for (const Warning& warning : warnings) size += warning.text.size() + 5;
+  text.reserve(size);
+  for (const Warning& warning : warnings) text.append("  - ").append(warning.text).append("\n");
   return text;
 }
 
 std::string FirstValues(const std::vector<std::string>& values, std::size_t shown,
                         std::string_view separator) {
+  return FirstValues(values, values.size(), shown, separator);
+}
+
+std::string FirstValues(const std::vector<std::string>& first, std::size_t count,
+                        std::size_t shown, std::string_view separator) {
   std::string text;
-  for (std::size_t i = 0; i < values.size() && i < shown; ++i) {
+  for (std::size_t i = 0; i < count && i < shown; ++i) {
     if (i > 0) text += separator;
-    text += values[i];
+    text += first[i];
   }
-  if (values.size() > shown) text += " y " + std::to_string(values.size() - shown) + " más";
+  if (count > shown) text += " y " + std::to_string(count - shown) + " más";
   return text;
 }
 

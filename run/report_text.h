@@ -50,5 +50,8 @@ std::string FullWarningList(const std::vector<Warning>& warnings);
 // At most `shown` of a list of values, joined by `separator`, with " y N más" for the rest.
 std::string FirstValues(const std::vector<std::string>& values, std::size_t shown,
                         std::string_view separator);
+// The same for a list of `count` values of which `first` holds at least the first `shown`.
+std::string FirstValues(const std::vector<std::string>& first, std::size_t count,
+                        std::size_t shown, std::string_view separator);
 
 }  // namespace tha
