@@ -154,7 +154,7 @@ void WriteUnits(ImportContext& context,
     const std::string grupo = name.empty() ? std::string() : name.substr(name.size() - 1);
     const std::string abrev = stored_codes.Claim(code);
     WarnIfCodeChanged(
-        context, tables::kGrupost, "ABREV", [&] { return "la unidad " + Quoted(name); }, code,
+        context, tables::kGrupost, "ABREV", [&] { return Described("la unidad ", name); }, code,
         abrev);
     WarnIfCut(context, tables::kGrupost, "CLAVE", key);
     WarnIfCut(context, tables::kGrupost, "CLAVECURSO", course_key);

@@ -94,7 +94,7 @@ void TransformarDependencias(ImportContext& context) {
   for (const Room& room : rooms) {
     const std::string abrev = stored_codes.Claim(room.abbreviation);
     WarnIfCodeChanged(
-        context, tables::kAulat, "ABREV", [&] { return "el aula " + Quoted(room.name); },
+        context, tables::kAulat, "ABREV", [&] { return Described("el aula ", room.name); },
         room.abbreviation, abrev);
     WarnIfCut(context, tables::kAulat, "DEPCENTRO", room.code);
 

@@ -70,7 +70,7 @@ void TransformarMaterias(ImportContext& context) {
     const std::string& name = *subject.name;
     const std::string cod = stored_codes.Claim(subject.code);
     WarnIfCodeChanged(
-        context, tables::kAsignomt, "COD", [&] { return "la materia " + Quoted(name); },
+        context, tables::kAsignomt, "COD", [&] { return Described("la materia ", name); },
         subject.code, cod);
 
     table.Append();
@@ -101,7 +101,7 @@ void TransformarActividades(ImportContext& context) {
     const std::string& name = activity.name;
     const std::string cod = stored_codes.Claim(key);
     WarnIfCodeChanged(
-        context, tables::kAsignomt, "COD", [&] { return "la actividad " + Quoted(key); }, key, cod);
+        context, tables::kAsignomt, "COD", [&] { return Described("la actividad ", key); }, key, cod);
     WarnIfCut(context, tables::kAsignomt, "CODTAREA", key);
 
     table.Append();

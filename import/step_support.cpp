@@ -85,6 +85,15 @@ std::string Quoted(std::string_view cp1252) {
   return quoted;
 }
 
+std::string Described(std::string_view what, std::string_view cp1252) {
+  std::string text;
+  // A letter beyond ASCII takes two bytes in UTF-8.
+  text.reserve(what.size() + 2 * cp1252.size() + 2);
+  text += what;
+  AppendQuoted(text, cp1252);
+  return text;
+}
+
 void AppendQuoted(std::string& out, std::string_view cp1252) {
   out += '\'';
   AppendCp1252AsUtf8(out, cp1252);
@@ -126,6 +135,7 @@ void WarnIfCodeChanged(ImportContext& context, const tables::WorkingTable& table
   line.append(" caracteres repetiría otro código de la tabla.");
   context.WarnIfNew(WarningKind::kCodesChanged, std::move(line), [&] {
     std::string example;
+    example.reserve(table.name.size() + row.size() + 2 * stored.size() + 12);
     example.append(table.name).append(": ").append(row).append(" recibe ");
     AppendQuoted(example, stored);
     return example;

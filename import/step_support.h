@@ -104,6 +104,8 @@ std::size_t FieldWidth(const std::vector<dbase::FieldSpec>& fields, std::string_
 // A Windows-1252 value between apostrophes, as UTF-8 for the report.
 std::string Quoted(std::string_view cp1252);
 void AppendQuoted(std::string& out, std::string_view cp1252);
+// `what` followed by the value between apostrophes: "la materia 'Música'".
+std::string Described(std::string_view what, std::string_view cp1252);
 
 // Adds a warning unless the report already has the same line.
 void WarnOnce(ImportContext& context, WarningKind kind, std::string utf8_line,
