@@ -101,7 +101,8 @@ void TransformarActividades(ImportContext& context) {
     const std::string& name = activity.name;
     const std::string cod = stored_codes.Claim(key);
     WarnIfCodeChanged(
-        context, tables::kAsignomt, "COD", [&] { return Described("la actividad ", key); }, key, cod);
+        context, tables::kAsignomt, "COD", [&] { return Described("la actividad ", key); }, key,
+        cod);
     WarnIfCut(context, tables::kAsignomt, "CODTAREA", key);
 
     table.Append();
