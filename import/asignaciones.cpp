@@ -68,11 +68,12 @@ std::vector<std::string> SubjectCodes(const SubjectNames& subject_names, dbase::
   const std::size_t nombre_width = FieldWidth(tables::Asignomt(), "NOMBRE");
   const std::size_t cod_field = subjects.FieldIndex("COD");
   const std::size_t nombre_field = subjects.FieldIndex("NOMBRE");
+  const std::size_t estarea_field = subjects.FieldIndex("ESTAREA");
   std::vector<std::string> codes;
   codes.reserve(names.size());
   std::string scratch;
   for (subjects.First(); !subjects.Eof() && codes.size() < names.size(); subjects.Next()) {
-    if (subjects.AsLogical("ESTAREA")) continue;
+    if (subjects.LogicalAt(estarea_field)) continue;
     const std::string& name = names[codes.size()];
     if (subjects.TextAt(nombre_field, scratch) != AsStoredIn(name, nombre_width)) break;
     codes.push_back(subjects.TextAt(cod_field));

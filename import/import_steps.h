@@ -2,7 +2,6 @@
 // and writes its tables into `ImportContext::tables_directory` (the run's staging folder).
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -39,11 +38,7 @@ struct ImportContext {
         host(host),
         report(report),
         warned_() {
-    for (std::size_t i = 0; i < report.warnings.size(); ++i) {
-      const std::string& line = report.warnings[i].text;
-      const std::uint64_t hash = LineHash(line);
-      if (FindLine(line, hash) == HashedPlaces::kNone) warned_.Add(hash, i);
-    }
+    for (std::size_t i = 0; i < report.warnings.size(); ++i) Remember(report.warnings[i].text, i);
   }
 
   const ExchangeDocument& document;
@@ -67,27 +62,23 @@ struct ImportContext {
 
   // `example` names what the warning is about, briefly, for the summary's line of its kind.
   void Warn(WarningKind kind, std::string utf8_line, std::string example = {}) {
-    const std::uint64_t hash = LineHash(utf8_line);
-    if (FindLine(utf8_line, hash) == HashedPlaces::kNone) {
-      warned_.Add(hash, report.warnings.size());
-    }
+    Remember(utf8_line, report.warnings.size());
     report.warnings.push_back({kind, std::move(utf8_line), std::move(example), {}});
   }
   // Warns unless the same line was warned before; the example is made only for a new line.
   template <typename MakeExample>
   void WarnIfNew(WarningKind kind, std::string utf8_line, const MakeExample& make_example) {
-    const std::uint64_t hash = LineHash(utf8_line);
-    if (FindLine(utf8_line, hash) != HashedPlaces::kNone) return;
-    warned_.Add(hash, report.warnings.size());
+    if (!Remember(utf8_line, report.warnings.size())) return;
     report.warnings.push_back({kind, std::move(utf8_line), make_example(), {}});
   }
 
  private:
-  static std::uint64_t LineHash(std::string_view line) {
-    return std::hash<std::string_view>{}(line);
-  }
-  std::size_t FindLine(std::string_view line, std::uint64_t hash) const {
-    return warned_.Find(hash, [&](std::size_t i) { return report.warnings[i].text == line; });
+  // Whether the line is new; a new line's place in the report is `place`.
+  bool Remember(std::string_view line, std::size_t place) {
+    return warned_
+        .FindOrAdd(std::hash<std::string_view>{}(line), place,
+                   [&](std::size_t i) { return report.warnings[i].text == line; })
+        .second;
   }
   // The report's warnings, searched by their text: the index holds their places in the report,
   // and a school whose codes change by the thousand does not keep each line twice.

@@ -1,6 +1,5 @@
 #include "import/step_support.h"
 
-#include <cstdint>
 #include <stdexcept>
 
 #include "text/hashed_places.h"
@@ -59,14 +58,10 @@ const SubjectNames& DistinctSubjectNames(ImportContext& context) {
   std::string scratch;
   for (const NodeList& fields : records) {
     const std::string_view name = FieldTextView(fields, sections::materia::kNombre, scratch);
-    const std::uint64_t hash = HashIgnoringCase{}(name);
-    std::size_t found =
-        place.Find(hash, [&](std::size_t k) { return EqualIgnoringCase(names[k], name); });
-    if (found == HashedPlaces::kNone) {
-      found = names.size();
-      names.emplace_back(name);
-      place.Add(hash, found);
-    }
+    const auto [found, added] =
+        place.FindOrAdd(HashIgnoringCase{}(name), names.size(),
+                        [&](std::size_t k) { return EqualIgnoringCase(names[k], name); });
+    if (added) names.emplace_back(name);
     subject_names.of_record.push_back(found);
   }
   return subject_names;

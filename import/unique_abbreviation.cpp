@@ -14,8 +14,9 @@ std::string UniqueAbbreviation(std::string_view base, std::size_t prefix_length,
 IssuedCodes::IssuedCodes(std::vector<std::string>& list) : list_(list) {
   keys_.Reserve(list_.size());
   for (std::size_t i = 0; i < list_.size(); ++i) {
-    const std::uint64_t hash = HashIgnoringCase{}(list_[i]);
-    if (Find(list_[i], hash) == HashedPlaces::kNone) keys_.Add(hash, i);
+    const std::string& code = list_[i];
+    keys_.FindOrAdd(HashIgnoringCase{}(code), i,
+                    [&](std::size_t j) { return EqualIgnoringCase(list_[j], code); });
   }
 }
 
@@ -62,17 +63,18 @@ std::uint64_t CodeKey(std::string_view stored) {
 
 }  // namespace
 
+// A key is its own hash: a slot with the same hash holds the same key, and its place says nothing.
 bool StoredCodes::CodeSet::Contains(std::uint64_t key) const {
-  return places_.Find(key, [&](std::size_t i) { return keys_[i] == key; }) != HashedPlaces::kNone;
+  return keys_.Find(key, [](std::size_t) { return true; }) != HashedPlaces::kNone;
 }
 
 void StoredCodes::CodeSet::Insert(std::uint64_t key) {
-  if (Contains(key)) return;
-  places_.Add(key, keys_.size());
-  keys_.push_back(key);
+  keys_.FindOrAdd(key, 0, [](std::size_t) { return true; });
 }
 
-void StoredCodes::Plan(std::string_view code) { planned_.Insert(CodeKey(AsStoredIn(code, kWidth))); }
+void StoredCodes::Plan(std::string_view code) {
+  planned_.Insert(CodeKey(AsStoredIn(code, kWidth)));
+}
 
 void StoredCodes::Reserve(std::string_view stored_code) {
   taken_.Insert(CodeKey(AsStoredIn(stored_code, kWidth)));

@@ -79,8 +79,7 @@ class StoredCodes {
     void Insert(std::uint64_t key);
 
    private:
-    std::vector<std::uint64_t> keys_;
-    HashedPlaces places_;
+    HashedPlaces keys_;
   };
 
   bool Taken(std::uint64_t key) const { return taken_.Contains(key); }

@@ -28,6 +28,16 @@ class HashedPlaces {
     }
   }
 
+  // The place of a text already added, as Find gives it, and false; or else `place`, added with
+  // `hash`, and true.
+  template <typename Same>
+  std::pair<std::size_t, bool> FindOrAdd(std::uint64_t hash, std::size_t place, const Same& same) {
+    const std::size_t found = Find(hash, same);
+    if (found != kNone) return {found, false};
+    Add(hash, place);
+    return {place, true};
+  }
+
   void Add(std::uint64_t hash, std::size_t place) {
     if ((count_ + 1) * 2 > slots_.size()) Grow(count_ + 1);
     Put(hash, place);
@@ -96,25 +106,23 @@ class TextKeyedList {
 
   // The value of `key`, `value` added unless the key is there; whether it was added.
   std::pair<Value*, bool> TryEmplace(std::string_view key, Value value) {
-    const std::uint64_t hash = Hash{}(key);
-    const std::size_t found = Place(key, hash);
-    if (found != HashedPlaces::kNone) return {&entries_[found].second, false};
-    places_.Add(hash, entries_.size());
-    entries_.emplace_back(std::string(key), std::move(value));
-    return {&entries_.back().second, true};
+    const auto [place, added] = places_.FindOrAdd(Hash{}(key), entries_.size(), Same(key));
+    if (added) entries_.emplace_back(std::string(key), std::move(value));
+    return {&entries_[place].second, added};
   }
 
   Value* Find(std::string_view key) {
-    const std::size_t found = Place(key, Hash{}(key));
+    const std::size_t found = places_.Find(Hash{}(key), Same(key));
     return found == HashedPlaces::kNone ? nullptr : &entries_[found].second;
   }
   const Value* Find(std::string_view key) const {
-    return const_cast<TextKeyedList*>(this)->Find(key);
+    const std::size_t found = places_.Find(Hash{}(key), Same(key));
+    return found == HashedPlaces::kNone ? nullptr : &entries_[found].second;
   }
 
  private:
-  std::size_t Place(std::string_view key, std::uint64_t hash) const {
-    return places_.Find(hash, [&](std::size_t i) { return entries_[i].first == key; });
+  auto Same(std::string_view key) const {
+    return [this, key](std::size_t i) { return entries_[i].first == key; };
   }
 
   std::vector<std::pair<std::string, Value>> entries_;
