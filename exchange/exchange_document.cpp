@@ -45,7 +45,9 @@ ExchangeDocument ExchangeDocument::Load(const std::filesystem::path& file) {
   return FromBytes(
       [&] {
         try {
-          return files::ReadWholeFile(file);
+          // A document in a single-byte encoding is decoded where it lies: room for one byte in
+          // eight to grow from one byte into two or three of UTF-8.
+          return files::ReadWholeFile(file, status_error ? 0 : static_cast<std::size_t>(size / 8));
         } catch (const files::FileError& error) {
           throw ExchangeError(error.what());  // already names the file
         }
@@ -87,6 +89,21 @@ ExchangeDocument ExchangeDocument::FromBytes(const std::function<std::string()>&
   CheckTopLevel(*document.xml_, name, as_read);
   CheckElements(*document.xml_, name, as_read, has_references, reference_error);
   return document;
+}
+
+void ExchangeDocument::DropRoot() {
+  const pugi::xml_node root = xml_->document_element();
+  if (!root) return;
+  // What surrounds the root goes into a new tree in place of the old one: removing the root would
+  // free a large school's hundreds of thousands of nodes one by one, where a reset frees the old
+  // tree's memory at once. Copied from another tree, the nodes keep copies of their texts, so the
+  // parsed text is no longer needed.
+  pugi::xml_document outside;
+  for (pugi::xml_node node = xml_->first_child(); node; node = node.next_sibling()) {
+    if (node != root) outside.append_copy(node);
+  }
+  xml_->reset(outside);
+  text_.reset();
 }
 
 std::string ExchangeDocument::Serialize() const {

@@ -69,6 +69,11 @@ class ExchangeDocument {
   // The bytes Save would write.
   std::string Serialize() const;
 
+  // Removes the root element with everything under it, and the text the tree was parsed from;
+  // the nodes around the root (the declaration, comments, instructions) stay, with texts of their
+  // own. Nothing happens to a document without a root.
+  void DropRoot();
+
  private:
   // `read` gives the file's bytes; a message about a file that does not parse reads them again.
   static ExchangeDocument FromBytes(const std::function<std::string()>& read,

@@ -109,7 +109,9 @@ class InputDecoder {
         return start == 0 ? std::move(bytes) : std::string(body);
       case Form::kUtf16LE:
       case Form::kUtf16BE: return DecodeUtf16Body(body, encoding);
-      case Form::kSingleByte: return DecodeSingleByteBody(body, encoding);
+      case Form::kSingleByte:
+        if (DecodeSingleByteInPlace(bytes, start, *encoding.charset)) return std::move(bytes);
+        return DecodeSingleByteBody(body, encoding);
     }
     return {};
   }
@@ -146,6 +148,55 @@ class InputDecoder {
         CheckChar(code_point, body.substr(0, char_start));
       }
     }
+  }
+
+  // Decodes a single-byte text where it lies, when every byte is valid and a character XML
+  // allows: each byte past ASCII grows into its UTF-8 from the end backwards, so that no byte is
+  // overwritten before it is read, and no second copy of the document is made. Leaves `bytes`
+  // untouched and returns false otherwise, for DecodeSingleByteBody to name the fault.
+  static bool DecodeSingleByteInPlace(std::string& bytes, std::size_t start,
+                                      const SingleByteCharset& charset) {
+    const std::string_view view(bytes);
+    std::size_t grows = 0;
+    char encoded[4];
+    for (std::size_t pos = SkipPrintableAscii(view, start); pos < view.size();
+         pos = SkipPrintableAscii(view, pos + 1)) {
+      if (IsXmlSpace(view[pos])) continue;
+      const unsigned char byte = static_cast<unsigned char>(view[pos]);
+      const char32_t code_point = charset.CodePoint(byte);
+      if (code_point == kInvalidCodePoint || !IsXmlChar(code_point) ||
+          (byte < 0x80 && code_point != byte)) {
+        return false;
+      }
+      grows += EncodeUtf8(code_point, encoded) - 1;
+    }
+    // Every byte below 0x80 stands for itself from here on.
+    std::size_t read = bytes.size();
+    std::size_t write = read + grows;
+    bytes.resize(write);
+    char* const data = bytes.data();
+    while (write != read) {
+      std::uint64_t word = 0;
+      if (read - start >= 8) {
+        std::memcpy(&word, data + read - 8, 8);
+        if ((word & 0x8080808080808080u) == 0) {
+          read -= 8;
+          write -= 8;
+          std::memcpy(data + write, &word, 8);
+          continue;
+        }
+      }
+      const unsigned char byte = static_cast<unsigned char>(data[--read]);
+      if (byte < 0x80) {
+        data[--write] = static_cast<char>(byte);
+        continue;
+      }
+      const std::size_t length = EncodeUtf8(charset.CodePoint(byte), encoded);
+      write -= length;
+      std::memcpy(data + write, encoded, length);
+    }
+    bytes.erase(0, start);
+    return true;
   }
 
   std::string DecodeSingleByteBody(std::string_view body, const XmlEncoding& encoding) const {

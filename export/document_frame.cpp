@@ -55,17 +55,8 @@ std::string FechaText(std::time_t when) {
 
 pugi::xml_node BuildDocumentFrame(ExchangeDocument& document, const std::string& academic_year,
                                   std::size_t teachers, const std::string& fecha) {
+  document.DropRoot();
   pugi::xml_document& xml = document.Xml();
-  // What surrounds the old root (the declaration, comments, instructions) goes into a new tree in
-  // place of the old one: removing the root would free a large school's hundreds of thousands of
-  // nodes one by one, where a reset frees the old tree's memory at once.
-  pugi::xml_document frame;
-  const pugi::xml_node old_root = xml.document_element();
-  for (pugi::xml_node node = xml.first_child(); node; node = node.next_sibling()) {
-    if (node != old_root) frame.append_copy(node);
-  }
-  xml.reset(frame);
-
   pugi::xml_node servicio = xml.append_child("SERVICIO");
   servicio.append_attribute("modulo") = "HORARIOS";
   servicio.append_attribute("tipo") = "I";

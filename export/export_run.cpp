@@ -2,6 +2,7 @@
 
 #include <array>
 #include <ctime>
+#include <exception>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -162,6 +163,21 @@ RunOutcome RunExport(RunContext& context, RunHost& host, ExportReport* report,
                              Warning{WarningKind::kStaleSolution, std::move(*stale), {}, {}});
       result.solution_stale = true;
     }
+    // The exchange file is read before the tables, and all of it but what surrounds its root is
+    // let go before they are: a large school's file and tables are never in memory together, and
+    // the tables take the memory the file's tree had. What is wrong with the file is still told
+    // only after what is wrong with the tables.
+    std::optional<ExchangeDocument> document;
+    std::string academic_year;
+    std::exception_ptr document_error;
+    try {
+      document = ExchangeDocument::Load(input);
+      academic_year = AcademicYear(*document, context.archivo_xml);
+      document->DropRoot();
+    } catch (...) {
+      document_error = std::current_exception();
+    }
+
     ExportTables tables(directory);
     try {
       tables.OpenAll();
@@ -171,9 +187,7 @@ RunOutcome RunExport(RunContext& context, RunHost& host, ExportReport* report,
                                 "Horadex escribe SOLUC.DBF al resolver el horario: resuélvalo en "
                                 "Horadex antes de exportar.");
     }
-
-    ExchangeDocument document = ExchangeDocument::Load(input);
-    const std::string academic_year = AcademicYear(document, context.archivo_xml);
+    if (document_error) std::rethrow_exception(document_error);
 
     if (!files::FindFileIgnoringCase(directory, std::string(tables::kPeriodos.file))) {
       host.ShowMessage({kPeriodosNoEncontrado});
@@ -182,12 +196,12 @@ RunOutcome RunExport(RunContext& context, RunHost& host, ExportReport* report,
     const PeriodDates dates = ReadPeriodDates(directory);
 
     pugi::xml_node horarios = BuildDocumentFrame(
-        document, academic_year, tables.profesor.RecordCount(), FechaText(std::time(nullptr)));
+        *document, academic_year, tables.profesor.RecordCount(), FechaText(std::time(nullptr)));
     // A save of this output that a killed process cut short left its temporary file beside it.
     files::RemoveAbandonedTemporaries(result.output);
     // The teacher timetables go to the file as they are written: a large school's would not fit
     // in memory as a tree. The file replaces the output only at Finish.
-    StreamingSave save(document, horarios, result.output);
+    StreamingSave save(*document, horarios, result.output);
     HorariosTables horarios_tables{tables.soluc,  tables.grupos, tables.profesor, tables.aulas,
                                    tables.nomasg, tables.tramos, tables.asig};
     TransformarHorarios(horarios_tables, save.Markup(), dates.inicio, dates.fin, result);

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -343,30 +345,71 @@ struct SolucFields {
 
 // SOLUC grouped by teacher once: each teacher's lessons with a day, in record order, as the
 // filter "PROF= 'code'" would show them. Rows of codes that no teacher has are only counted.
-TextMap<std::vector<LessonRef>> GroupLessons(dbase::Table& soluc, const SolucFields& field,
-                                             const std::vector<Teacher>& teachers,
-                                             Lookups& lookups, Problems& problems) {
-  TextMap<std::vector<LessonRef>> lessons;
-  lessons.Reserve(teachers.size());
-  for (const Teacher& teacher : teachers) lessons.TryEmplace(teacher.abrev, {});
+// Teachers who share a code share its first teacher's lessons, as the filter would show them.
+class GroupedLessons {
+ public:
+  GroupedLessons(dbase::Table& soluc, const SolucFields& field,
+                 const std::vector<Teacher>& teachers, Lookups& lookups, Problems& problems);
+
+  // The lessons of a teacher of PROFT.
+  std::span<const LessonRef> Of(const Teacher& teacher) const {
+    const std::uint32_t group = *groups_.Find(teacher.abrev);
+    return std::span<const LessonRef>(lessons_).subspan(starts_[group],
+                                                        starts_[group + 1] - starts_[group]);
+  }
+
+ private:
+  TextMap<std::uint32_t> groups_;    // a teacher code's group, in PROFT's order of first codes
+  std::vector<std::size_t> starts_;  // group g's lessons are lessons_[starts_[g], starts_[g + 1])
+  std::vector<LessonRef> lessons_;
+};
+
+// Two walks of SOLUC: the first finds each row's group and counts the groups' lessons, the second
+// puts each lesson in its place. Every lesson is stored once, in a list of its exact size, instead
+// of in thousands of lists that grow and move as they fill.
+GroupedLessons::GroupedLessons(dbase::Table& soluc, const SolucFields& field,
+                               const std::vector<Teacher>& teachers, Lookups& lookups,
+                               Problems& problems) {
+  groups_.Reserve(teachers.size());
+  for (const Teacher& teacher : teachers) {
+    if (groups_.TryEmplace(teacher.abrev, static_cast<std::uint32_t>(starts_.size())).second) {
+      starts_.push_back(0);
+    }
+  }
+  constexpr std::uint32_t kNotWritten = std::numeric_limits<std::uint32_t>::max();
+  std::vector<std::uint32_t> row_groups;
   std::string scratch[3];
+  for (soluc.First(); !soluc.Eof(); soluc.Next()) {
+    const std::string_view code = soluc.TextAt(field.prof, scratch[0]);
+    const std::uint32_t* group = groups_.Find(code);
+    if (group == nullptr) {
+      problems.unknown_teachers.Add(std::string(code));
+      row_groups.push_back(kNotWritten);
+    } else if (soluc.IntegerAt(field.dia) == 0) {
+      problems.unplaced.Add(std::string(code));
+      row_groups.push_back(kNotWritten);
+    } else {
+      row_groups.push_back(*group);
+      ++starts_[*group];
+    }
+  }
+  // The counts become where each group starts; `next` is where its next lesson goes.
+  std::size_t total = 0;
+  for (std::size_t& start : starts_) total += std::exchange(start, total);
+  starts_.push_back(total);
+  std::vector<std::size_t> next(starts_.begin(), starts_.end() - 1);
+  lessons_.resize(total);
+
   struct {
     bool asked = false;
     std::string asig;
     std::string codgrupo;
     std::optional<std::string_view> assignment;
   } last;
+  std::size_t row = 0;
   for (soluc.First(); !soluc.Eof(); soluc.Next()) {
-    const std::string_view code = soluc.TextAt(field.prof, scratch[0]);
-    std::vector<LessonRef>* own = lessons.Find(code);
-    if (own == nullptr) {
-      problems.unknown_teachers.Add(std::string(code));
-      continue;
-    }
-    if (soluc.IntegerAt(field.dia) == 0) {
-      problems.unplaced.Add(std::string(code));
-      continue;
-    }
+    const std::uint32_t group = row_groups[row++];
+    if (group == kNotWritten) continue;
     const auto position = static_cast<std::uint32_t>(soluc.Position());
     const std::int32_t hora = soluc.IntegerAt(field.hora);
     const std::string_view asig = soluc.TextAt(field.asig, scratch[1]);
@@ -379,14 +422,13 @@ TextMap<std::vector<LessonRef>> GroupLessons(dbase::Table& soluc, const SolucFie
       last.assignment = lookups.asignaciones.Find(asig, codgrupo);
       last.asked = true;
     }
-    own->push_back({position, hora, last.assignment});
+    lessons_[next[group]++] = {position, hora, last.assignment};
   }
-  return lessons;
 }
 
 // A HORARIO_REGULAR_PROFESOR group per teacher of PROFT, in table order, each with its lessons.
 void WriteTeacherTimetables(MarkupWriter& out, const std::vector<Teacher>& teachers,
-                            const TextMap<std::vector<LessonRef>>& lessons, dbase::Table& soluc,
+                            const GroupedLessons& lessons, dbase::Table& soluc,
                             const SolucFields& field, Lookups& lookups,
                             const Constants& constants, Problems& problems,
                             ExportReport& report) {
@@ -394,7 +436,7 @@ void WriteTeacherTimetables(MarkupWriter& out, const std::vector<Teacher>& teach
   std::string key;
   std::size_t n = 1;
   for (const Teacher& teacher : teachers) {
-    const std::vector<LessonRef>& own = *lessons.Find(teacher.abrev);
+    const std::span<const LessonRef> own = lessons.Of(teacher);
     out.Open("grupo_datos");
     out.Attribute("seq", "HORARIO_REGULAR_PROFESOR_" + std::to_string(n++));
     out.Attribute("registros", std::to_string(own.size()));
@@ -467,8 +509,7 @@ void TransformarHorarios(HorariosTables& tables, MarkupWriter& horarios_regulare
   Lookups lookups = ReadLookups(tables, horarios_regulares);
   const SolucFields fields(tables.soluc);
   Problems problems;
-  const TextMap<std::vector<LessonRef>> lessons =
-      GroupLessons(tables.soluc, fields, teachers, lookups, problems);
+  const GroupedLessons lessons(tables.soluc, fields, teachers, lookups, problems);
   WriteTeacherTimetables(horarios_regulares, teachers, lessons, tables.soluc, fields, lookups,
                          MakeConstants(horarios_regulares, fecha_inicio, fecha_fin), problems, report);
   ReportProblems(problems, report.warnings);

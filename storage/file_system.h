@@ -91,8 +91,9 @@ class LockedFile {
   NativeHandle handle_ = kNoHandle;
 };
 
-// The whole file, read without a lock. Throws FileError naming the file.
-std::string ReadWholeFile(const std::filesystem::path& file);
+// The whole file, read without a lock. Throws FileError naming the file. `spare` bytes of room are
+// kept after the file's for a caller that grows the text where it lies.
+std::string ReadWholeFile(const std::filesystem::path& file, std::size_t spare = 0);
 
 // When the file's data was last written, in the finest steps the system keeps (nanoseconds, or
 // Windows's tenths of a microsecond; std::filesystem on Windows keeps only seconds): only for

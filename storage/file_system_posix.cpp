@@ -266,7 +266,7 @@ void LockedFile::Close() noexcept {
 
 // ---- Whole files ----
 
-std::string ReadWholeFile(const fs::path& file) {
+std::string ReadWholeFile(const fs::path& file, std::size_t spare) {
   const int fd = OpenRetrying(file, O_RDONLY);
   if (fd < 0) {
     const int code = errno;
@@ -274,7 +274,7 @@ std::string ReadWholeFile(const fs::path& file) {
   }
   struct stat info {};
   std::string bytes;
-  if (::fstat(fd, &info) == 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
+  if (::fstat(fd, &info) == 0) bytes.reserve(static_cast<std::size_t>(info.st_size) + spare);
   char buffer[kReadChunk];
   for (;;) {
     const ssize_t read = ::read(fd, buffer, sizeof buffer);

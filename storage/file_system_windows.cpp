@@ -337,7 +337,7 @@ void LockedFile::Close() noexcept {
 
 // ---- Whole files ----
 
-std::string ReadWholeFile(const fs::path& file) {
+std::string ReadWholeFile(const fs::path& file, std::size_t spare) {
   HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
@@ -346,7 +346,9 @@ std::string ReadWholeFile(const fs::path& file) {
   }
   LARGE_INTEGER size{};
   std::string bytes;
-  if (GetFileSizeEx(handle, &size)) bytes.reserve(static_cast<std::size_t>(size.QuadPart));
+  if (GetFileSizeEx(handle, &size)) {
+    bytes.reserve(static_cast<std::size_t>(size.QuadPart) + spare);
+  }
   char buffer[kReadChunk];
   for (;;) {
     DWORD read = 0;

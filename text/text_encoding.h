@@ -36,6 +36,9 @@ inline constexpr char32_t kInvalidCodePoint = 0xFFFFFFFF;
 // above U+10FFFF and cut sequences give kInvalidCodePoint, with `pos` moved by one byte.
 char32_t DecodeUtf8(std::string_view text, std::size_t& pos);
 
+// Writes the UTF-8 form of a code point (at most U+10FFFF, no surrogate) into `bytes`; returns how
+// many bytes it takes.
+std::size_t EncodeUtf8(char32_t code_point, char (&bytes)[4]);
 // Appends the UTF-8 form of a code point (at most U+10FFFF, no surrogate).
 void AppendUtf8(std::string& out, char32_t code_point);
 

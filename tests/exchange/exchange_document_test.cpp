@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -239,6 +241,50 @@ TEST(InputEncodings, SingleByteCharsetsAreReadAndSavedBackByteForByte) {
     EXPECT_EQ(FieldText(fields, 0), c.expected);
     EXPECT_EQ(document.Encoding().Name(), c.name);
     EXPECT_EQ(document.Serialize(), bytes);
+  }
+}
+
+// A single-byte document is decoded where its bytes lie, each letter past ASCII growing into two
+// or three bytes of UTF-8 from the end backwards. Texts of random letters and lengths put those
+// letters at every place in and across eight-byte words, at the start and the end of the text;
+// read from memory or from disk, every one must save back to its own bytes.
+TEST(InputEncodings, SingleByteTextsOfEveryShapeSaveBackByteForByte) {
+  test::ScratchDir dir;
+  std::mt19937 random(2026);
+  // Windows-1252 gives three bytes of UTF-8 for 0x80 to 0x9F, two for 0xA0 to 0xFF; 0x81, 0x8D,
+  // 0x8F, 0x90 and 0x9D it lacks.
+  std::string letters = "\t\nAz09 .;=_";
+  for (int byte = 0x80; byte <= 0xFF; ++byte) {
+    if (byte != 0x81 && byte != 0x8D && byte != 0x8F && byte != 0x90 && byte != 0x9D) {
+      letters += static_cast<char>(byte);
+    }
+  }
+  for (const char* declared : {"windows-1252", "ISO-8859-15"}) {
+    SCOPED_TRACE(declared);
+    const std::string head = std::string("<?xml version=\"1.0\" encoding=\"") + declared +
+                             "\"?><SERVICIO>";
+    std::string bytes = head;
+    for (int field = 0; field < 300; ++field) {
+      std::string text;
+      const std::size_t length = 1 + random() % 40;  // an empty one would save as <dato/>
+      const bool plain_run = random() % 3 == 0;  // long ASCII runs between the others
+      for (std::size_t i = 0; i < length; ++i) {
+        text += plain_run && random() % 4 != 0 ? 'x' : letters[random() % letters.size()];
+      }
+      bytes += "<dato>" + text + "</dato>";
+    }
+    bytes += "</SERVICIO>";
+    // A letter past ASCII right before the end, and none but them in the last field.
+    bytes.insert(bytes.size() - std::string_view("</dato></SERVICIO>").size(), "\xE9\xFF\xE1");
+    const auto first_difference = [&](const std::string& saved) {
+      return std::mismatch(saved.begin(), saved.end(), bytes.begin(), bytes.end()).first -
+             saved.begin();
+    };
+    const std::string parsed = Parse(bytes).Serialize();
+    EXPECT_TRUE(parsed == bytes) << "differs from byte " << first_difference(parsed);
+    test::WriteFile(dir / "centro.xml", bytes);
+    const std::string loaded = ExchangeDocument::Load(dir / "centro.xml").Serialize();
+    EXPECT_TRUE(loaded == bytes) << "differs from byte " << first_difference(loaded);
   }
 }
 

@@ -215,6 +215,27 @@ TEST(ExportRun, ADocumentWithoutItsDataBlockIsRefusedBeforeAnythingIsWritten) {
   }
 }
 
+// The exchange file is read before the tables, but a fault of the tables is still the one told
+// when both have one: a table held elsewhere, or a SOLUC that Horadex has not written yet.
+TEST(ExportRun, AFaultOfTheTablesIsToldBeforeOneOfTheDocument) {
+  for (const char* xml : {"<SERVICIO><BLOQUE_DATOS>", "<SERVICIO><OTRO/></SERVICIO>"}) {
+    SCOPED_TRACE(xml);
+    {
+      ExportWorld world;
+      WriteFile(world.input, xml);
+      dbase::Table held(world.work.path(), "ASIGT.DBF");
+      held.Open(dbase::OpenMode::kExclusive);
+      EXPECT_THROW(world.Run(), dbase::TableError);
+    }
+    ExportWorld world;
+    WriteFile(world.input, xml);
+    fs::remove(world.work.path() / "SOLUC.DBF");
+    const std::string error = RunError(world);
+    EXPECT_NE(error.find("SOLUC"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(world.Output()));
+  }
+}
+
 // The message names the slot and the field, so that the school knows which row to mend.
 TEST(ExportRun, AClockThatIsNoNumberEndsTheRunNamingItsSlot) {
   const struct {
