@@ -9,6 +9,9 @@ namespace tha {
 AssignmentIndex::AssignmentIndex(std::size_t rows, std::size_t text_bytes) {
   std::size_t slots = 16;
   while (slots * 3 < rows * 4) slots *= 2;
+  if (static_cast<std::uint64_t>(slots) > kNone) {
+    throw std::length_error("AssignmentIndex: too many rows");
+  }
   slots_.resize(slots);
   text_.reserve(text_bytes);
 }
@@ -32,8 +35,18 @@ void AssignmentIndex::Add(std::string_view casig, std::string_view cgrup,
 
 std::optional<std::string_view> AssignmentIndex::Find(std::string_view casig,
                                                       std::string_view cgrup) const {
-  const Slot& slot = slots_[SlotOf(Hash(casig, cgrup), casig, cgrup)];
-  if (slot.markup_size == 0) return std::nullopt;
+  const std::uint32_t place = Place(casig, cgrup);
+  if (place == kNone) return std::nullopt;
+  return MarkupAt(place);
+}
+
+std::uint32_t AssignmentIndex::Place(std::string_view casig, std::string_view cgrup) const {
+  const std::size_t place = SlotOf(Hash(casig, cgrup), casig, cgrup);
+  return slots_[place].markup_size == 0 ? kNone : static_cast<std::uint32_t>(place);
+}
+
+std::string_view AssignmentIndex::MarkupAt(std::uint32_t place) const {
+  const Slot& slot = slots_[place];
   return std::string_view(text_).substr(slot.at + slot.casig_size + slot.cgrup_size,
                                         slot.markup_size);
 }

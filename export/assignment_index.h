@@ -28,6 +28,12 @@ class AssignmentIndex {
   // The row's markup, or nothing. It lasts as long as the index, once every row is added.
   std::optional<std::string_view> Find(std::string_view casig, std::string_view cgrup) const;
 
+  // The same in four bytes, for a caller that keeps one per lesson: where the row is, or kNone,
+  // and the markup of a row found so.
+  static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+  std::uint32_t Place(std::string_view casig, std::string_view cgrup) const;
+  std::string_view MarkupAt(std::uint32_t place) const;
+
  private:
   struct Slot {
     std::size_t hash = 0;

@@ -35,13 +35,13 @@ struct Teacher {
 };
 
 // A lesson with a day as grouping SOLUC found it: its place, to read the row again when it is
-// written; its slot number, converted while grouping as a walk of the rows would; and the markup
-// of its ASIGT row, nothing when it has none. The many look-ups in ASIGT are made in the tight
-// loop of the grouping, where they do not wait on one another.
+// written; its slot number, converted while grouping as a walk of the rows would; and where its
+// ASIGT row is in the index, AssignmentIndex::kNone when it has none. The many look-ups in ASIGT
+// are made in the tight loop of the grouping, where they do not wait on one another.
 struct LessonRef {
   std::uint32_t position = 0;
   std::int32_t hora = 0;
-  std::optional<std::string_view> assignment;
+  std::uint32_t assignment = AssignmentIndex::kNone;
 };
 
 // A lesson's texts as views into SOLUC's row (or into scratch strings of the caller).
@@ -235,7 +235,8 @@ struct Constants {
   std::string dates;            // F_INICIO, F_FIN
 };
 
-Constants MakeConstants(const MarkupWriter& out, const std::string& fecha_inicio, const std::string& fecha_fin) {
+Constants MakeConstants(const MarkupWriter& out, const std::string& fecha_inicio,
+                        const std::string& fecha_fin) {
   const std::string empty_minutes = ClockToMinutes("");
   return {DatoMarkup(out, {{kNDiasemana, ""}, {kXTramo, ""}}),
           DatoMarkup(out, {{kNHorini, empty_minutes}, {kNHorfin, empty_minutes}}),
@@ -378,6 +379,7 @@ GroupedLessons::GroupedLessons(dbase::Table& soluc, const SolucFields& field,
   }
   constexpr std::uint32_t kNotWritten = std::numeric_limits<std::uint32_t>::max();
   std::vector<std::uint32_t> row_groups;
+  row_groups.reserve(soluc.RecordCount());
   std::string scratch[3];
   for (soluc.First(); !soluc.Eof(); soluc.Next()) {
     const std::string_view code = soluc.TextAt(field.prof, scratch[0]);
@@ -404,7 +406,7 @@ GroupedLessons::GroupedLessons(dbase::Table& soluc, const SolucFields& field,
     bool asked = false;
     std::string asig;
     std::string codgrupo;
-    std::optional<std::string_view> assignment;
+    std::uint32_t assignment = AssignmentIndex::kNone;
   } last;
   std::size_t row = 0;
   for (soluc.First(); !soluc.Eof(); soluc.Next()) {
@@ -419,7 +421,7 @@ GroupedLessons::GroupedLessons(dbase::Table& soluc, const SolucFields& field,
     if (!last.asked || asig != last.asig || codgrupo != last.codgrupo) {
       last.asig.assign(asig);
       last.codgrupo.assign(codgrupo);
-      last.assignment = lookups.asignaciones.Find(asig, codgrupo);
+      last.assignment = lookups.asignaciones.Place(asig, codgrupo);
       last.asked = true;
     }
     lessons_[next[group]++] = {position, hora, last.assignment};
@@ -451,7 +453,9 @@ void WriteTeacherTimetables(MarkupWriter& out, const std::vector<Teacher>& teach
                           soluc.TextAt(field.codgrupo, scratch[2]),
                           soluc.TextAt(field.tarea, scratch[3]),
                           soluc.TextAt(field.aula, scratch[4]),
-                          ref.assignment};
+                          ref.assignment == AssignmentIndex::kNone
+                              ? std::nullopt
+                              : std::optional(lookups.asignaciones.MarkupAt(ref.assignment))};
       WriteActivity(out, k++, lesson, lookups, constants, key, problems);
     }
     out.Close();
@@ -511,7 +515,8 @@ void TransformarHorarios(HorariosTables& tables, MarkupWriter& horarios_regulare
   Problems problems;
   const GroupedLessons lessons(tables.soluc, fields, teachers, lookups, problems);
   WriteTeacherTimetables(horarios_regulares, teachers, lessons, tables.soluc, fields, lookups,
-                         MakeConstants(horarios_regulares, fecha_inicio, fecha_fin), problems, report);
+                         MakeConstants(horarios_regulares, fecha_inicio, fecha_fin), problems,
+                         report);
   ReportProblems(problems, report.warnings);
 }
 
