@@ -174,6 +174,57 @@ fs::path Table::Path() const {
   return impl_->directory / impl_->file_name;
 }
 
+namespace {
+
+[[noreturn]] void ThrowOpenFailure(const fs::path& file, const files::FileError& failure) {
+  switch (failure.kind()) {
+    case files::FileError::Kind::kInUse:
+      throw TableError("No se puede abrir la tabla " + Quoted(file) + ": está en uso");
+    case files::FileError::Kind::kNotFound:
+      throw TableError("No existe la tabla " + Quoted(file));
+    default:
+      throw TableError(failure.what());
+  }
+}
+
+[[noreturn]] void ThrowDamaged(const fs::path& file, const detail::CorruptTable& corrupt) {
+  throw TableError("La tabla " + Quoted(file) + " está dañada: " + corrupt.what());
+}
+
+}  // namespace
+
+std::size_t CountRecords(const fs::path& file) {
+  try {
+    const files::LockedFile table = files::LockedFile::Open(file, files::LockMode::kShared);
+    const std::uint64_t size = table.Size();
+    Header header;
+    try {
+      header = detail::ParseHeader(
+          table.ReadAt(0, static_cast<std::size_t>(
+                              std::min<std::uint64_t>(size, detail::kLongestHeader))),
+          size);
+    } catch (const detail::CorruptTable& corrupt) {
+      ThrowDamaged(file, corrupt);
+    }
+    const std::size_t length = header.record_length;
+    const std::size_t rows_per_block = std::max<std::size_t>(1, (std::size_t{1} << 16) / length);
+    std::size_t live = 0;
+    for (std::uint32_t first = 0; first < header.record_count;) {
+      const auto rows = static_cast<std::uint32_t>(
+          std::min<std::size_t>(rows_per_block, header.record_count - first));
+      const std::string block =
+          table.ReadAt(header.header_length + std::uint64_t{first} * length, rows * length);
+      for (std::size_t at = 0; at + length <= block.size(); at += length) {
+        if (block[at] != '*') ++live;
+      }
+      first += rows;
+    }
+    return live;
+  } catch (const files::FileError& failure) {
+    ThrowOpenFailure(file, failure);
+  }
+}
+
 void Table::Open(OpenMode mode) {
   Impl& t = *impl_;
   if (t.IsOpen()) return;
@@ -200,20 +251,13 @@ void Table::Open(OpenMode mode) {
     t.image = t.file.ReadAll();
   } catch (const files::FileError& failure) {
     t.Release();
-    switch (failure.kind()) {
-      case files::FileError::Kind::kInUse:
-        throw TableError("No se puede abrir la tabla " + Quoted(*found) + ": está en uso");
-      case files::FileError::Kind::kNotFound:
-        throw TableError("No existe la tabla " + Quoted(*found));
-      default:
-        throw TableError(failure.what());
-    }
+    ThrowOpenFailure(*found, failure);
   }
   try {
     t.header = detail::ParseHeader(t.image);
   } catch (const detail::CorruptTable& corrupt) {
     t.Release();
-    throw TableError("La tabla " + Quoted(*found) + " está dañada: " + corrupt.what());
+    ThrowDamaged(*found, corrupt);
   }
   t.text_map = detail::TextMapForCodePage(
       detail::CodePageOfDriver(t.header.language_driver, t.header.language_driver_name));

@@ -82,6 +82,11 @@ void CreateTable(const std::filesystem::path& directory, std::string_view table_
 // Deletes a file where it exists; a failure is not reported.
 void DeleteIfExists(const std::filesystem::path& file);
 
+// The rows not deleted of the table in `file`, as Table::RecordCount counts them once the table
+// is opened shared, read a block of rows at a time instead of as a whole. Throws TableError as
+// Table::Open does.
+std::size_t CountRecords(const std::filesystem::path& file);
+
 // ---- Reading and appending ----
 
 enum class OpenMode {

@@ -131,6 +131,10 @@ class CorruptTable : public std::runtime_error {
 // Parses and checks the header and the descriptors against the whole file's bytes: everything
 // the records need (record length, count, field offsets) is within the file afterwards.
 Header ParseHeader(std::string_view file);
+// The same from the file's first bytes, at least kLongestHeader of them or the whole file, and
+// the file's size.
+inline constexpr std::size_t kLongestHeader = 0xFFFF;
+Header ParseHeader(std::string_view head, std::uint64_t file_size);
 
 // The header offsets that a table's appends update.
 inline constexpr std::size_t kDateOffset = 1;         // year - 1900, month, day

@@ -1,8 +1,10 @@
 // The header and the field descriptors: parsing them with every length checked against the file,
 // and building them for a new table.
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <set>
+#include <stdexcept>
 
 #include "dbase/dbase_format.h"
 #include "text/ascii.h"
@@ -113,8 +115,13 @@ std::size_t ReadDescriptors(std::string_view header_bytes, Header& header) {
 
 }  // namespace
 
-Header ParseHeader(std::string_view file) {
-  if (file.size() < kFixedHeader) throw CorruptTable("la cabecera está incompleta");
+Header ParseHeader(std::string_view file) { return ParseHeader(file, file.size()); }
+
+Header ParseHeader(std::string_view file, std::uint64_t file_size) {
+  if (file.size() < std::min<std::uint64_t>(file_size, kLongestHeader)) {
+    throw std::logic_error("ParseHeader: the head of the file is too short");
+  }
+  if (file_size < kFixedHeader) throw CorruptTable("la cabecera está incompleta");
   Header header;
   header.version = static_cast<unsigned char>(file[0]);
   header.dialect = DialectOfVersion(header.version);
@@ -126,7 +133,7 @@ Header ParseHeader(std::string_view file) {
   header.record_length = ReadLittle16(file, 10);
   header.language_driver = static_cast<unsigned char>(file[29]);
   const Dialect& dialect = *header.dialect;
-  if (file.size() < dialect.header_size) throw CorruptTable("la cabecera está incompleta");
+  if (file_size < dialect.header_size) throw CorruptTable("la cabecera está incompleta");
   if (dialect.driver_name_size > 0) {
     header.language_driver_name = SlotText(file.substr(kFixedHeader, dialect.driver_name_size));
   }
@@ -134,7 +141,7 @@ Header ParseHeader(std::string_view file) {
     throw CorruptTable(
         Format("la longitud de la cabecera (%zu) no es válida", header.header_length));
   }
-  if (header.header_length > file.size()) {
+  if (header.header_length > file_size) {
     throw CorruptTable("las descripciones de campos se salen del archivo");
   }
   const std::size_t fields_length = ReadDescriptors(file.substr(0, header.header_length), header);
@@ -147,7 +154,7 @@ Header ParseHeader(std::string_view file) {
   const std::uint64_t records_end =
       header.header_length +
       static_cast<std::uint64_t>(header.record_count) * header.record_length;
-  if (records_end > file.size()) {
+  if (records_end > file_size) {
     throw CorruptTable(Format("el número de registros (%u) no cabe en el archivo",
                               static_cast<unsigned>(header.record_count)));
   }

@@ -115,11 +115,8 @@ bool IsExampleLevelTable(const fs::path& nivelex) {
 
 void CountRows(const fs::path& directory, ImportReport& report) {
   for (const tables::WorkingTable* imported : tables::kImportTables) {
-    dbase::Table table(directory, std::string(imported->file), {}, files::Flush::kNow,
-                       dbase::FileName::kExact);
-    table.Open(dbase::OpenMode::kShared);
-    report.rows.emplace_back(std::string(imported->name), table.RecordCount());
-    table.Close();
+    report.rows.emplace_back(std::string(imported->name),
+                             dbase::CountRecords(directory / std::string(imported->file)));
   }
 }
 

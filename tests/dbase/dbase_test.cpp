@@ -792,5 +792,39 @@ TEST(DbaseTable, DeleteIfExistsIgnoresWhatIsNotThere) {
   EXPECT_FALSE(fs::exists(dir / "ASIGNOMT.MDX"));
 }
 
+// Counting a table's rows a block at a time gives what an opened table counts, over rows deleted
+// at the ends of the blocks and in between, and fails as opening it does.
+TEST(DbaseTable, CountRecordsCountsWhatAnOpenedTableCounts) {
+  ScratchDir dir;
+  CreateTable(dir.path(), "T", {{"COD", FieldKind::kText, 3, 0}});  // four bytes a row
+  {
+    Table table = OpenTable(dir.path(), "T.DBF");
+    for (int row = 0; row < 40000; ++row) {
+      table.Append();
+      table.SetText("COD", std::to_string(row % 1000));
+      table.Post();
+    }
+  }
+  const fs::path file = dir / "T.DBF";
+  std::string bytes = ReadFile(file);
+  const std::size_t records = bytes.find('\x0D') + 1;  // after the header's terminator
+  for (const std::size_t row : {std::size_t{0}, std::size_t{16383}, std::size_t{16384},
+                                std::size_t{39999}}) {
+    bytes[records + row * 4] = '*';
+  }
+  for (std::size_t row = 5; row < 40000; row += 7) bytes[records + row * 4] = '*';
+  WriteFile(file, bytes);
+  EXPECT_EQ(CountRecords(file), OpenTable(dir.path(), "T.DBF", OpenMode::kShared).RecordCount());
+  EXPECT_EQ(CountRecords(file), 40000u - 4 - 5714);
+
+  WriteFile(file, bytes.substr(0, records + 39999 * 4 + 2));  // the last row cut short
+  const std::string damaged = ErrorOf([&] { OpenTable(dir.path(), "T.DBF", OpenMode::kShared); });
+  EXPECT_NE(damaged.find("está dañada"), std::string::npos) << damaged;
+  EXPECT_EQ(ErrorOf([&] { CountRecords(file); }), damaged);
+  fs::remove(file);
+  EXPECT_EQ(ErrorOf([&] { CountRecords(file); }),
+            "No existe la tabla '" + files::PathText(file) + "'");
+}
+
 }  // namespace
 }  // namespace tha::dbase
