@@ -44,6 +44,8 @@ void TransformarEmpleados(ImportContext& context) {
     stored_codes.Plan(teachers.back().code);
   }
 
+  // Teachers whose surnames share their initials mostly warn of a changed code.
+  context.MakeRoomForWarnings(teachers.size());
   for (const Teacher& teacher : teachers) {
     const std::string abrev = stored_codes.Claim(teacher.code);
     const auto who = [&] {

@@ -2,6 +2,7 @@
 // and writes its tables into `ImportContext::tables_directory` (the run's staging folder).
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -65,6 +66,18 @@ struct ImportContext {
     Remember(utf8_line, report.warnings.size());
     report.warnings.push_back({kind, std::move(utf8_line), std::move(example), {}});
   }
+
+  // Room for `more` warnings beyond those already given, in the report and in its index: a step
+  // that may warn about each of thousands of rows makes it at once (at least doubling the room, as
+  // the list itself would), rather than the index growing and moving again and again.
+  void MakeRoomForWarnings(std::size_t more) {
+    const std::size_t needed = report.warnings.size() + more;
+    if (needed > report.warnings.capacity()) {
+      report.warnings.reserve(std::max(needed, 2 * report.warnings.capacity()));
+    }
+    warned_.Reserve(needed);
+  }
+
   // Warns unless the same line was warned before; the example is made only for a new line.
   template <typename MakeExample>
   void WarnIfNew(WarningKind kind, std::string utf8_line, const MakeExample& make_example) {

@@ -65,7 +65,7 @@ void TransformarMaterias(ImportContext& context) {
   const std::size_t codlargo_field = table.FieldIndex("CODLARGO");
   const std::size_t nombre_field = table.FieldIndex("NOMBRE");
   // Each subject whose code changes adds a line to the report: room for them all at once.
-  context.report.warnings.reserve(context.report.warnings.size() + subjects.size());
+  context.MakeRoomForWarnings(subjects.size());
   for (const Subject& subject : subjects) {
     const std::string& name = *subject.name;
     const std::string cod = stored_codes.Claim(subject.code);

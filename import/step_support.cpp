@@ -118,16 +118,25 @@ void WarnIfCodeChanged(ImportContext& context, const tables::WorkingTable& table
   if (AsStoredIn(code, StoredCodes::kWidth) == AsStoredIn(stored, StoredCodes::kWidth)) return;
   // Many codes change in a school whose names share their first letters: each line is built in
   // place, and the short example only when the line is new.
+  constexpr std::string_view kReceives = " recibe el código ";
+  constexpr std::string_view kInsteadOf = " en lugar de ";
+  constexpr std::string_view kStoredIn = ", que guardado en ";
+  constexpr std::string_view kWouldRepeat = " caracteres repetiría otro código de la tabla.";
   const std::string row = what();
+  const std::string width = std::to_string(StoredCodes::kWidth);
   std::string line;
-  line.reserve(160 + row.size());
+  // Sized for the line, a code's Windows-1252 letters at three bytes of UTF-8 at most: thousands
+  // of these lines stay in the report.
+  line.reserve(table.name.size() + field.size() + row.size() + kReceives.size() +
+               kInsteadOf.size() + kStoredIn.size() + width.size() + kWouldRepeat.size() +
+               3 * (stored.size() + code.size()) + 7);
   line.append(table.name).append(".").append(field).append(": ").append(row);
-  line.append(" recibe el código ");
+  line.append(kReceives);
   AppendQuoted(line, stored);
-  line.append(" en lugar de ");
+  line.append(kInsteadOf);
   AppendQuoted(line, code);
-  line.append(", que guardado en ").append(std::to_string(StoredCodes::kWidth));
-  line.append(" caracteres repetiría otro código de la tabla.");
+  line.append(kStoredIn).append(width);
+  line.append(kWouldRepeat);
   context.WarnIfNew(WarningKind::kCodesChanged, std::move(line), [&] {
     std::string example;
     example.reserve(table.name.size() + row.size() + 2 * stored.size() + 12);
