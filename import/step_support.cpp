@@ -82,7 +82,8 @@ std::string Quoted(std::string_view cp1252) {
 
 std::string Described(std::string_view what, std::string_view cp1252) {
   std::string text;
-  // A letter beyond ASCII takes two bytes in UTF-8.
+  // Most letters beyond ASCII take two bytes in UTF-8; a few (the euro sign) take three, and the
+  // string then grows once.
   text.reserve(what.size() + 2 * cp1252.size() + 2);
   text += what;
   AppendQuoted(text, cp1252);
@@ -126,7 +127,7 @@ void WarnIfCodeChanged(ImportContext& context, const tables::WorkingTable& table
   const std::string width = std::to_string(StoredCodes::kWidth);
   std::string line;
   // Sized for the line, a code's Windows-1252 letters at three bytes of UTF-8 at most: thousands
-  // of these lines stay in the report.
+  // of these lines stay in the report. The 7 are ".", ": " and the codes' four apostrophes.
   line.reserve(table.name.size() + field.size() + row.size() + kReceives.size() +
                kInsteadOf.size() + kStoredIn.size() + width.size() + kWouldRepeat.size() +
                3 * (stored.size() + code.size()) + 7);
