@@ -15,10 +15,12 @@ using namespace detail;
 
 // The declaration and the top-level comments and processing instructions are kept so that a save
 // writes them back; DOCTYPE nodes are kept only to be refused. As a fragment, pugixml keeps text
-// outside the root instead of dropping it, so that it can be refused too.
+// outside the root instead of dropping it, so that it can be refused too. An element's first text
+// is kept as the element's value rather than as a node of its own: a school's file is mostly
+// fields that each hold one text, and its tree is a third smaller so.
 constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_declaration |
                                    pugi::parse_doctype | pugi::parse_comments | pugi::parse_pi |
-                                   pugi::parse_fragment;
+                                   pugi::parse_fragment | pugi::parse_embed_pcdata;
 
 }  // namespace
 

@@ -13,6 +13,8 @@ namespace {
 using detail::ForEachDescendant;
 using detail::Quoted;
 
+// An element's first text is kept as the element's own value (the document is parsed so), and
+// comes before everything under it.
 std::string Utf8Text(pugi::xml_node node) {
   switch (node.type()) {
     case pugi::node_pcdata:
@@ -21,9 +23,10 @@ std::string Utf8Text(pugi::xml_node node) {
     case pugi::node_pi: return node.value();
     default: break;
   }
-  std::string text;
+  std::string text = node.type() == pugi::node_element ? node.value() : "";
   ForEachDescendant(node, [&](pugi::xml_node descendant) {
-    if (descendant.type() == pugi::node_pcdata || descendant.type() == pugi::node_cdata) {
+    const pugi::xml_node_type type = descendant.type();
+    if (type == pugi::node_pcdata || type == pugi::node_cdata || type == pugi::node_element) {
       text += descendant.value();
     }
   });
@@ -35,7 +38,11 @@ std::string Utf8Text(pugi::xml_node node) {
 std::string_view Utf8TextView(pugi::xml_node node, std::string& storage) {
   if (node.type() == pugi::node_element) {
     const pugi::xml_node child = node.first_child();
-    if (!child) return {};
+    if (!child) return node.value();
+    if (*node.value() != '\0') {
+      storage = Utf8Text(node);
+      return storage;
+    }
     if (!child.next_sibling() &&
         (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)) {
       return child.value();

@@ -2,6 +2,7 @@
 #include <cctype>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <vector>
 
 #include "exchange/document_reading.h"
@@ -208,25 +209,32 @@ void CheckElements(const pugi::xml_document& xml, const std::string& name, TextA
   };
 
   // pugixml walks the tree itself (in a loop, not by recursion), without a call of ours per
-  // step; the walk stops at the first node nested too deep.
+  // step; the walk stops at the first node nested too deep. An element's first text is its value
+  // and lies one level below it.
   struct Walker : pugi::xml_tree_walker {
     explicit Walker(const decltype(check_attributes)& check) : check(check) {}
     bool for_each(pugi::xml_node& node) override {
-      if (static_cast<std::size_t>(depth()) > kMaxDepth) {
-        too_deep = node;
+      const auto level = static_cast<std::size_t>(depth());
+      if (level > kMaxDepth) {
+        too_deep = node.offset_debug();
         return false;
       }
-      if (node.type() == pugi::node_element) check(node);
+      if (node.type() != pugi::node_element) return true;
+      if (level == kMaxDepth && *node.value() != '\0') {
+        // Both point into the parsed text: the name at its offset, the text at its own.
+        too_deep = node.value() - (node.name() - node.offset_debug());
+        return false;
+      }
+      check(node);
       return true;
     }
     const decltype(check_attributes)& check;
-    pugi::xml_node too_deep;
+    std::optional<std::ptrdiff_t> too_deep;
   } walker(check_attributes);
   pugi::xml_node root = xml;
   root.traverse(walker);
   if (walker.too_deep) {
-    const auto offset =
-        static_cast<std::size_t>(std::max<std::ptrdiff_t>(walker.too_deep.offset_debug(), 0));
+    const auto offset = static_cast<std::size_t>(std::max<std::ptrdiff_t>(*walker.too_deep, 0));
     throw ExchangeError("El archivo " + Quoted(name) + " tiene elementos anidados a más de " +
                         std::to_string(kMaxDepth) + " niveles " + Where(text(), offset) +
                         "; no es un archivo de intercambio de Aulexa.");

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "text/text_encoding.h"
+
 namespace tha {
 
 namespace {
@@ -33,13 +35,16 @@ std::string AcademicYear(const ExchangeDocument& document, const std::string& fi
     throw ExchangeError(file + ": no es un documento de intercambio de Aulexa (falta " +
                         kBloqueDatos + ")");
   }
+  // A text at the head of the block is the block's own value, not a node of it.
+  const bool text_first = *block.value() != '\0';
   const pugi::xml_node first = block.first_child();
-  if (!first) {
+  if (!first && !text_first) {
     throw ExchangeError(file + ": " + kBloqueDatos +
                         " está vacío y no indica el año académico");
   }
-  const pugi::xml_node c_anno = AnnoField(first);
-  std::string year = NodeText(c_anno ? c_anno : first);
+  const pugi::xml_node c_anno = text_first ? pugi::xml_node() : AnnoField(first);
+  std::string year =
+      text_first ? Utf8ToCp1252(block.value()) : NodeText(c_anno ? c_anno : first);
   if (year.size() > 5) year.resize(5);
   return year;
 }

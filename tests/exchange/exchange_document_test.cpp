@@ -30,6 +30,12 @@ std::string ParseError(const std::string& bytes) {
   return {};
 }
 
+std::string Repeated(std::string_view text, int times) {
+  std::string repeated;
+  for (int i = 0; i < times; ++i) repeated += text;
+  return repeated;
+}
+
 std::string Utf16(std::u16string_view text, bool big_endian) {
   std::string bytes;
   for (const char16_t unit : std::u16string(1, u'\xFEFF') + std::u16string(text)) {
@@ -138,6 +144,25 @@ TEST_F(Reading, NestedDatoAndFieldNamesShiftNoPosition) {
   EXPECT_EQ(RawFieldText(third, 2),
             " Ciencias & Tecnolog\xED"
             "a ");
+}
+
+// A text before, between and inside child elements, in the file's order.
+TEST(NodeTexts, JoinEveryTextInTheFilesOrder) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"<d>uno</d>", "uno"},
+      {"<d>a<b>b<c>c</c>b</b>d</d>", "abcbd"},
+      {"<d><b>b</b>a</d>", "ba"},
+      {"<d>a<!--x-->b<?p q?>c</d>", "abc"},
+      {"<d>a<![CDATA[<b>]]>&amp;c</d>", "a<b>&c"},
+      {"<d>\n  <b>b</b>\n</d>", "b"},
+      {"<d/>", ""},
+  };
+  for (const auto& [xml, text] : cases) {
+    const ExchangeDocument document = Parse(xml);
+    const pugi::xml_node d = document.Xml().document_element();
+    EXPECT_EQ(NodeText(d), text) << xml;
+    EXPECT_EQ(RawFieldText(NodeList{d}, 0), text) << xml;
+  }
 }
 
 TEST_F(Reading, WhitespaceBetweenElementsFormsNoNodes) {
@@ -460,6 +485,24 @@ TEST(Refused, TheFirstFaultIsNamedAtItsPlaceInTheFile) {
                 "columna 3)."},
   };
   for (const auto& [bytes, message] : cases) EXPECT_EQ(ParseError(bytes), message) << bytes;
+}
+
+// A thousand levels below the root are allowed; a text is one level below its element and counts
+// as deep as an element there would.
+TEST(Refused, NestingBeyondAThousandLevelsIsNamedWhereItStarts) {
+  const std::string open = "<SERVICIO>" + Repeated("<a>", 1000);  // the last <a> 1000 below
+  const std::string close = Repeated("</a>", 1000) + "</SERVICIO>";
+  const std::string too_deep =
+      "El archivo 'centro.xml' tiene elementos anidados a más de 1000 niveles (línea 1, columna ";
+  const std::string refused = "); no es un archivo de intercambio de Aulexa.";
+  EXPECT_NO_THROW(Parse(open + close));
+  EXPECT_NO_THROW(Parse("<SERVICIO>" + Repeated("<a>", 999) + "texto" + Repeated("</a>", 999) +
+                        "</SERVICIO>"));
+  EXPECT_EQ(ParseError(open + "texto" + close), too_deep + "3011" + refused);
+  EXPECT_EQ(ParseError(open + "<b/>" + close), too_deep + "3012" + refused);
+  // Whatever comes first below the deepest element is named: here the comment, the CDATA text.
+  EXPECT_EQ(ParseError(open + "<!--c-->texto" + close), too_deep + "3015" + refused);
+  EXPECT_EQ(ParseError(open + "<![CDATA[x]]>texto" + close), too_deep + "3020" + refused);
 }
 
 TEST(Refused, MissingOrUnreadableFilesAreNamed) {
