@@ -14,6 +14,7 @@
 #include "exchange/sections.h"
 #include "run/run_host.h"
 #include "text/hashed_places.h"
+#include "text/text_list.h"
 #include "import/import_run.h"
 
 namespace tha {
@@ -52,7 +53,7 @@ struct ImportContext {
   // The subject step's lists, for one run: codes issued (as UniqueAbbreviation returned them) and
   // names seen (upper-cased a to z only).
   std::vector<std::string> codigos_usados;
-  std::vector<std::string> nombres_vistos;
+  TextList nombres_vistos;
 
   // The records of each section read so far (SectionFields), and DistinctSubjectNames.
   SectionFieldLists section_fields;

@@ -43,12 +43,17 @@ void TransformarMaterias(ImportContext& context) {
   const std::vector<std::string>& names = DistinctSubjectNames(context).names;
   std::vector<Subject> subjects;
   subjects.reserve(names.size());
-  context.nombres_vistos.reserve(context.nombres_vistos.size() + names.size());
+  std::size_t name_bytes = 0;
+  for (const std::string& name : names) name_bytes += name.size();
+  context.nombres_vistos.reserve(names.size(), name_bytes);  // empty when a run starts
   // A name NombresVistos already holds adds nothing: the distinct names are the records that
   // remain, and the assignments step finds their rows again by the same list.
+  std::string upper;
   for (const std::string& name : names) {
     const std::string base = Left(name, 4);
-    context.nombres_vistos.push_back(UpperAscii(name));
+    upper = name;
+    MakeUpperAscii(upper);
+    context.nombres_vistos.push_back(upper);
 
     const std::string r = codigos_usados.Issue(base, 3);
     subjects.push_back({&name, r.size() <= 4 ? r : r.substr(0, 2) + r.substr(r.size() - 2)});

@@ -54,6 +54,7 @@ const SubjectNames& DistinctSubjectNames(ImportContext& context) {
   // equals this one without regard to letter case.
   HashedPlaces place;
   place.Reserve(records.size());
+  names.reserve(records.size());
   subject_names.of_record.reserve(records.size());
   std::string scratch;
   for (const NodeList& fields : records) {

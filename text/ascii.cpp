@@ -14,8 +14,12 @@ char UpperAsciiLetter(char c) {
 
 std::string UpperAscii(std::string_view text) {
   std::string upper(text);
-  std::transform(upper.begin(), upper.end(), upper.begin(), UpperAsciiLetter);
+  MakeUpperAscii(upper);
   return upper;
+}
+
+void MakeUpperAscii(std::string& text) {
+  std::transform(text.begin(), text.end(), text.begin(), UpperAsciiLetter);
 }
 
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {

@@ -10,6 +10,8 @@ namespace tha {
 
 // Letters a to z raised to A to Z; every other byte unchanged.
 std::string UpperAscii(std::string_view text);
+// The same in the text itself.
+void MakeUpperAscii(std::string& text);
 
 // Equality with a to z taken for A to Z: "Nivelex.dbf" equals "NIVELEX.DBF", "ñ" does not equal
 // "Ñ".
