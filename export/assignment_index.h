@@ -22,7 +22,8 @@ class AssignmentIndex {
   AssignmentIndex(std::size_t rows, std::size_t text_bytes);
 
   // A row, unless its pair is there already. The markup is never empty. Throws std::logic_error
-  // for more rows than the index was sized for.
+  // for more rows than the index was sized for, and std::length_error for a code longer than a
+  // table's field (255 bytes) or a markup of 64 KiB or more.
   void Add(std::string_view casig, std::string_view cgrup, std::string_view markup);
 
   // The row's markup, or nothing. It lasts as long as the index, once every row is added.
@@ -35,18 +36,23 @@ class AssignmentIndex {
   std::string_view MarkupAt(std::uint32_t place) const;
 
  private:
+  // Sixteen bytes, four to a cache line. A pair of codes of eight bytes or fewer together, as
+  // Horadex's 4-character codes are, is told apart by its slot alone, without reading `text_`.
   struct Slot {
-    std::size_t hash = 0;
-    std::uint32_t at = 0;  // where CASIG, CGRUP and the markup follow one another in `text_`
-    std::uint32_t casig_size = 0;
-    std::uint32_t cgrup_size = 0;
-    std::uint32_t markup_size = 0;  // 0 for a free slot: a markup is never empty
+    std::uint64_t head = 0;  // CASIG's bytes and then CGRUP's, the first eight, zero after them
+    std::uint32_t at = 0;    // where CASIG, CGRUP and the markup follow one another in `text_`
+    std::uint16_t markup_size = 0;  // 0 for a free slot: a markup is never empty
+    std::uint8_t casig_size = 0;
+    std::uint8_t cgrup_size = 0;
   };
+  static constexpr std::size_t kHeadBytes = sizeof(std::uint64_t);
 
   static std::size_t Hash(std::string_view casig, std::string_view cgrup);
+  static std::uint64_t Head(std::string_view casig, std::string_view cgrup);
 
   // The pair's slot, or the free slot where it would go.
-  std::size_t SlotOf(std::size_t hash, std::string_view casig, std::string_view cgrup) const;
+  std::size_t SlotOf(std::size_t hash, std::uint64_t head, std::string_view casig,
+                     std::string_view cgrup) const;
 
   std::vector<Slot> slots_;  // a power of two, at most three quarters taken
   std::size_t rows_ = 0;

@@ -22,6 +22,10 @@ TEST(AssignmentIndex, EachPairFindsItsFirstRow) {
       {"Mat", "E1ESO", "other"},   // the same letters split elsewhere are another pair
       {"Mate", "1ES", "third"},
       {"", "", "blank pair"},
+      // Pairs longer than eight bytes together, alike in their first eight.
+      {"Matematicas", "1ESO-A", "long a"},
+      {"Matematicas", "1ESO-B", "long b"},
+      {"Matemati", "", "the first eight only"},
   };
   AssignmentIndex index(std::size(rows), 0);
   for (const auto& row : rows) index.Add(row.casig, row.cgrup, row.markup);
@@ -34,6 +38,12 @@ TEST(AssignmentIndex, EachPairFindsItsFirstRow) {
       {"Mate", "1ESO", "first"}, {"Mat", "E1ESO", "other"}, {"Mate", "1ES", "third"},
       {"", "", "blank pair"},    {"mate", "1ESO", std::nullopt},  // letter case counts
       {"Mate1", "ESO", std::nullopt},
+      {"Matematicas", "1ESO-A", "long a"},
+      {"Matematicas", "1ESO-B", "long b"},
+      {"Matematicas", "1ESO-C", std::nullopt},
+      {"Matematica", "s1ESO-A", std::nullopt},
+      {"Matemati", "", "the first eight only"},
+      {"Matemat", "i", std::nullopt},
   };
   for (const auto& lookup : lookups) {
     EXPECT_EQ(index.Find(lookup.casig, lookup.cgrup), lookup.found)
@@ -55,10 +65,15 @@ TEST(AssignmentIndex, ManyRowsAllFoundThroughCollisions) {
   EXPECT_EQ(index.Find("A0", "G1"), std::nullopt);
 }
 
-TEST(AssignmentIndex, RefusesMoreRowsThanItWasSizedFor) {
+TEST(AssignmentIndex, RefusesMoreRowsThanItWasSizedForAndTextsLongerThanATableHolds) {
   AssignmentIndex index(12, 0);  // 16 slots, 12 rows at most
   for (int i = 0; i < 12; ++i) index.Add("A", std::to_string(i), "m");
   EXPECT_THROW(index.Add("B", "0", "m"), std::logic_error);
+
+  AssignmentIndex wide(1, 0);
+  EXPECT_THROW(wide.Add(std::string(256, 'x'), "", "m"), std::length_error);
+  EXPECT_THROW(wide.Add("", "", std::string(65536, 'm')), std::length_error);
+  EXPECT_EQ(wide.Find("", ""), std::nullopt);
   EXPECT_EQ(index.Find("A", "11"), std::optional<std::string_view>("m"));
 }
 
