@@ -12,6 +12,7 @@
 #include "dbase/dbase_format.h"
 #include "dbase/dbase_table.h"
 #include "storage/file_system.h"
+#include "storage/memory.h"
 #include "text/text_encoding.h"
 
 namespace tha::dbase {
@@ -30,7 +31,11 @@ void Table::Impl::Post() {
     keyed.emplace(index, KeyOfRecord(edit, index));
   }
   if (appended_count % rows_per_block == 0) {
-    appended.emplace_back().reserve(rows_per_block * header.record_length);
+    std::string& block = appended.emplace_back();
+    block.reserve(rows_per_block * header.record_length);
+    // A table that has filled a block of new rows is a large one: its next blocks will be filled
+    // too, and take their memory at once.
+    if (appended.size() > 1) memory::Prefault(block.data(), block.capacity());
   }
   appended.back() += edit;
   ++appended_count;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "storage/memory.h"
 #include "text/text_encoding.h"
 
 namespace tha {
@@ -14,8 +15,12 @@ AssignmentIndex::AssignmentIndex(std::size_t rows, std::size_t text_bytes) {
   if (static_cast<std::uint64_t>(slots) > kNone) {
     throw std::length_error("AssignmentIndex: too many rows");
   }
+  // Both are filled all over as the table is read: their memory is taken at once.
+  slots_.reserve(slots);
+  memory::Prefault(slots_.data(), slots * sizeof(Slot));
   slots_.resize(slots);
   text_.reserve(text_bytes);
+  memory::Prefault(text_.data(), text_bytes);
 }
 
 void AssignmentIndex::Add(std::string_view casig, std::string_view cgrup,

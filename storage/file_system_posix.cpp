@@ -15,6 +15,7 @@
 
 #include "storage/fault_hook.h"
 #include "storage/file_system_internal.h"
+#include "storage/memory.h"
 
 namespace tha::files {
 
@@ -226,6 +227,9 @@ std::uint64_t LockedFile::Size() const {
 std::string LockedFile::ReadAt(std::uint64_t offset, std::size_t count) const {
   std::string bytes;
   bytes.reserve(count);
+  // Only what the file can fill: a count may come from a damaged header.
+  const std::uint64_t size = Size();
+  if (offset < size) memory::Prefault(bytes.data(), std::min<std::uint64_t>(count, size - offset));
   char buffer[kReadChunk];
   while (bytes.size() < count) {
     const ssize_t read = ::pread(AsFd(handle_), buffer,
@@ -274,7 +278,10 @@ std::string ReadWholeFile(const fs::path& file, std::size_t spare) {
   }
   struct stat info {};
   std::string bytes;
-  if (::fstat(fd, &info) == 0) bytes.reserve(static_cast<std::size_t>(info.st_size) + spare);
+  if (::fstat(fd, &info) == 0) {
+    bytes.reserve(static_cast<std::size_t>(info.st_size) + spare);
+    memory::Prefault(bytes.data(), static_cast<std::size_t>(info.st_size));
+  }
   char buffer[kReadChunk];
   for (;;) {
     const ssize_t read = ::read(fd, buffer, sizeof buffer);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "storage/faults/fault_injection.h"
+#include "storage/memory.h"
 #include "support/test_support.h"
 
 namespace tha::files {
@@ -53,6 +54,17 @@ bool SecondOpenSucceeds(const fs::path& file, LockMode first, LockMode second) {
     EXPECT_NE(std::string(error.what()).find(file.string()), std::string::npos) << error.what();
     return false;
   }
+}
+
+// Memory given its pages ahead keeps every byte it held, whole pages and the ends beside them.
+TEST(Prefault, LeavesWhatTheMemoryHoldsAsItWas) {
+  std::vector<char> buffer(5 * 4096 + 123);
+  for (std::size_t i = 0; i < buffer.size(); ++i) buffer[i] = static_cast<char>(i * 7 + 1);
+  const std::vector<char> before = buffer;
+  memory::Prefault(buffer.data() + 5, buffer.size() - 10);
+  memory::Prefault(buffer.data() + 1, 0);
+  memory::Prefault(nullptr, 0);
+  EXPECT_EQ(buffer, before);
 }
 
 TEST(LockedFile, OpensConflictAsTheirModesSay) {
