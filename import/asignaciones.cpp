@@ -64,7 +64,7 @@ UnitsByCourseKey UnitsByCourse(dbase::Table& units) {
 // names alike in case or in their first 40 characters still find their own row. The pairing ends
 // at the first row that does not hold its name's text: the names from there on have no code.
 std::vector<std::string> SubjectCodes(const SubjectNames& subject_names, dbase::Table& subjects) {
-  const std::vector<std::string>& names = subject_names.names;
+  const TextList& names = subject_names.names;
   const std::size_t nombre_width = FieldWidth(tables::Asignomt(), "NOMBRE");
   const std::size_t cod_field = subjects.FieldIndex("COD");
   const std::size_t nombre_field = subjects.FieldIndex("NOMBRE");
@@ -74,7 +74,7 @@ std::vector<std::string> SubjectCodes(const SubjectNames& subject_names, dbase::
   std::string scratch;
   for (subjects.First(); !subjects.Eof() && codes.size() < names.size(); subjects.Next()) {
     if (subjects.LogicalAt(estarea_field)) continue;
-    const std::string& name = names[codes.size()];
+    const std::string_view name = names[codes.size()];
     if (subjects.TextAt(nombre_field, scratch) != AsStoredIn(name, nombre_width)) break;
     codes.push_back(subjects.TextAt(cod_field));
   }

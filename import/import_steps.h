@@ -21,7 +21,7 @@ namespace tha {
 
 // The subject names of MATERIAS, each once, and which of them each record has.
 struct SubjectNames {
-  std::vector<std::string> names;      // in document order, a name equal to an earlier one left out
+  TextList names;                      // in document order, a name equal to an earlier one left out
   std::vector<std::size_t> of_record;  // for each record of MATERIAS, its name's place in `names`
 };
 

@@ -37,26 +37,27 @@ void TransformarMaterias(ImportContext& context) {
   IssuedCodes codigos_usados(context.codigos_usados);
 
   struct Subject {
-    const std::string* name;  // in the run's list of distinct names
-    std::string code;         // the issued code, shortened to 4 characters
+    std::string_view name;  // in the run's list of distinct names
+    std::string code;       // the issued code, shortened to 4 characters
   };
-  const std::vector<std::string>& names = DistinctSubjectNames(context).names;
+  const TextList& names = DistinctSubjectNames(context).names;
   std::vector<Subject> subjects;
   subjects.reserve(names.size());
   std::size_t name_bytes = 0;
-  for (const std::string& name : names) name_bytes += name.size();
+  for (std::size_t i = 0; i < names.size(); ++i) name_bytes += names[i].size();
   context.nombres_vistos.reserve(names.size(), name_bytes);  // empty when a run starts
   // A name NombresVistos already holds adds nothing: the distinct names are the records that
   // remain, and the assignments step finds their rows again by the same list.
   std::string upper;
-  for (const std::string& name : names) {
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string_view name = names[i];
     const std::string base = Left(name, 4);
     upper = name;
     MakeUpperAscii(upper);
     context.nombres_vistos.push_back(upper);
 
     const std::string r = codigos_usados.Issue(base, 3);
-    subjects.push_back({&name, r.size() <= 4 ? r : r.substr(0, 2) + r.substr(r.size() - 2)});
+    subjects.push_back({name, r.size() <= 4 ? r : r.substr(0, 2) + r.substr(r.size() - 2)});
   }
 
   // COD is unique across subjects and activities: a subject whose code has to change keeps clear
@@ -72,7 +73,7 @@ void TransformarMaterias(ImportContext& context) {
   // Each subject whose code changes adds a line to the report: room for them all at once.
   context.MakeRoomForWarnings(subjects.size());
   for (const Subject& subject : subjects) {
-    const std::string& name = *subject.name;
+    const std::string_view name = subject.name;
     const std::string cod = stored_codes.Claim(subject.code);
     WarnIfCodeChanged(
         context, tables::kAsignomt, "COD", [&] { return Described("la materia ", name); },

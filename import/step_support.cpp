@@ -48,13 +48,13 @@ const std::vector<NodeList>& SectionFields(ImportContext& context, const Section
 const SubjectNames& DistinctSubjectNames(ImportContext& context) {
   if (context.subject_names) return *context.subject_names;
   SubjectNames& subject_names = context.subject_names.emplace();
-  std::vector<std::string>& names = subject_names.names;
+  TextList& names = subject_names.names;
   const std::vector<NodeList>& records = SectionFields(context, sections::kMaterias);
   // An index in place of a search of the list: a name is there exactly when an earlier name
   // equals this one without regard to letter case.
   HashedPlaces place;
   place.Reserve(records.size());
-  names.reserve(records.size());
+  names.reserve(records.size(), 0);  // the text grows as the names come
   subject_names.of_record.reserve(records.size());
   std::string scratch;
   for (const NodeList& fields : records) {
@@ -62,7 +62,7 @@ const SubjectNames& DistinctSubjectNames(ImportContext& context) {
     const auto [found, added] =
         place.FindOrAdd(HashIgnoringCase{}(name), names.size(),
                         [&](std::size_t k) { return EqualIgnoringCase(names[k], name); });
-    if (added) names.emplace_back(name);
+    if (added) names.push_back(name);
     subject_names.of_record.push_back(found);
   }
   return subject_names;
