@@ -13,6 +13,7 @@
 #include "exchange/exchange_document.h"
 #include "exchange/sections.h"
 #include "run/run_host.h"
+#include "storage/memory.h"
 #include "text/hashed_places.h"
 #include "text/text_list.h"
 #include "import/import_run.h"
@@ -75,6 +76,10 @@ struct ImportContext {
     const std::size_t needed = report.warnings.size() + more;
     if (needed > report.warnings.capacity()) {
       report.warnings.reserve(std::max(needed, 2 * report.warnings.capacity()));
+      // Filled from the front as the warnings come: the room takes its memory at once.
+      const std::size_t given = report.warnings.size();
+      memory::Prefault(report.warnings.data() + given,
+                       (report.warnings.capacity() - given) * sizeof(Warning));
     }
     warned_.Reserve(needed);
   }

@@ -43,6 +43,7 @@ void TransformarMaterias(ImportContext& context) {
   const TextList& names = DistinctSubjectNames(context).names;
   std::vector<Subject> subjects;
   subjects.reserve(names.size());
+  codigos_usados.Reserve(names.size());
   std::size_t name_bytes = 0;
   for (std::size_t i = 0; i < names.size(); ++i) name_bytes += names[i].size();
   context.nombres_vistos.reserve(names.size(), name_bytes);  // empty when a run starts

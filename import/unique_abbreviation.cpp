@@ -20,6 +20,11 @@ IssuedCodes::IssuedCodes(std::vector<std::string>& list) : list_(list) {
   }
 }
 
+void IssuedCodes::Reserve(std::size_t more) {
+  list_.reserve(list_.size() + more);
+  keys_.Reserve(list_.size() + more);
+}
+
 std::size_t IssuedCodes::Find(std::string_view code, std::uint64_t hash) const {
   return keys_.Find(hash, [&](std::size_t i) { return EqualIgnoringCase(list_[i], code); });
 }

@@ -33,6 +33,8 @@ using CaselessMap = std::unordered_map<std::string, Value, HashIgnoringCase, Equ
 class IssuedCodes {
  public:
   explicit IssuedCodes(std::vector<std::string>& list);
+  // Room for `more` codes beyond those issued, in the list and in its index.
+  void Reserve(std::size_t more);
   std::string Issue(std::string_view base, std::size_t prefix_length);
 
  private:
