@@ -70,9 +70,9 @@ std::vector<std::string> SubjectCodes(const SubjectNames& subject_names, dbase::
   const std::size_t nombre_field = subjects.FieldIndex("NOMBRE");
   const std::size_t estarea_field = subjects.FieldIndex("ESTAREA");
   std::vector<std::string> codes;
-  codes.reserve(names.size());
+  codes.reserve(names.Size());
   std::string scratch;
-  for (subjects.First(); !subjects.Eof() && codes.size() < names.size(); subjects.Next()) {
+  for (subjects.First(); !subjects.Eof() && codes.size() < names.Size(); subjects.Next()) {
     if (subjects.LogicalAt(estarea_field)) continue;
     const std::string_view name = names[codes.size()];
     if (subjects.TextAt(nombre_field, scratch) != AsStoredIn(name, nombre_width)) break;

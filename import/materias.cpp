@@ -42,20 +42,20 @@ void TransformarMaterias(ImportContext& context) {
   };
   const TextList& names = DistinctSubjectNames(context).names;
   std::vector<Subject> subjects;
-  subjects.reserve(names.size());
-  codigos_usados.Reserve(names.size());
+  subjects.reserve(names.Size());
+  codigos_usados.Reserve(names.Size());
   std::size_t name_bytes = 0;
-  for (std::size_t i = 0; i < names.size(); ++i) name_bytes += names[i].size();
-  context.nombres_vistos.reserve(names.size(), name_bytes);  // empty when a run starts
+  for (std::size_t i = 0; i < names.Size(); ++i) name_bytes += names[i].size();
+  context.nombres_vistos.Reserve(names.Size(), name_bytes);  // empty when a run starts
   // A name NombresVistos already holds adds nothing: the distinct names are the records that
   // remain, and the assignments step finds their rows again by the same list.
   std::string upper;
-  for (std::size_t i = 0; i < names.size(); ++i) {
+  for (std::size_t i = 0; i < names.Size(); ++i) {
     const std::string_view name = names[i];
     const std::string base = Left(name, 4);
     upper = name;
     MakeUpperAscii(upper);
-    context.nombres_vistos.push_back(upper);
+    context.nombres_vistos.Add(upper);
 
     const std::string r = codigos_usados.Issue(base, 3);
     subjects.push_back({name, r.size() <= 4 ? r : r.substr(0, 2) + r.substr(r.size() - 2)});
@@ -123,7 +123,7 @@ void TransformarActividades(ImportContext& context) {
   table.Close();
 
   context.codigos_usados.clear();
-  context.nombres_vistos.clear();
+  context.nombres_vistos.Clear();
 }
 
 }  // namespace tha

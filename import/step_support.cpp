@@ -54,15 +54,15 @@ const SubjectNames& DistinctSubjectNames(ImportContext& context) {
   // equals this one without regard to letter case.
   HashedPlaces place;
   place.Reserve(records.size());
-  names.reserve(records.size(), 0);  // the text grows as the names come
+  names.Reserve(records.size(), 0);  // the text grows as the names come
   subject_names.of_record.reserve(records.size());
   std::string scratch;
   for (const NodeList& fields : records) {
     const std::string_view name = FieldTextView(fields, sections::materia::kNombre, scratch);
     const auto [found, added] =
-        place.FindOrAdd(HashIgnoringCase{}(name), names.size(),
+        place.FindOrAdd(HashIgnoringCase{}(name), names.Size(),
                         [&](std::size_t k) { return EqualIgnoringCase(names[k], name); });
-    if (added) names.push_back(name);
+    if (added) names.Add(name);
     subject_names.of_record.push_back(found);
   }
   return subject_names;

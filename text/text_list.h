@@ -12,22 +12,23 @@ namespace tha {
 class TextList {
  public:
   // Room for `count` texts of `bytes` in all.
-  void reserve(std::size_t count, std::size_t bytes) {
+  void Reserve(std::size_t count, std::size_t bytes) {
     ends_.reserve(count);
     text_.reserve(bytes);
   }
-  void push_back(std::string_view text) {
+  void Add(std::string_view text) {
     text_ += text;
     ends_.push_back(text_.size());
   }
-  // The place of the text's first byte is where the one before it ends.
+  // The i-th text added; the view lasts until the next Add. A text begins where the one before it
+  // ends.
   std::string_view operator[](std::size_t i) const {
     const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
     return std::string_view(text_).substr(begin, ends_[i] - begin);
   }
-  std::size_t size() const { return ends_.size(); }
-  bool empty() const { return ends_.empty(); }
-  void clear() {
+  std::size_t Size() const { return ends_.size(); }
+  bool Empty() const { return ends_.empty(); }
+  void Clear() {
     ends_.clear();
     text_.clear();
   }

@@ -114,7 +114,7 @@ TEST(MateriasTest, ActivitiesFollowWithUniqueCodesAndTheirWholeKey) {
                          {"1234", "Tutoría", "Tutoría", "123456789012", "T"}};
   EXPECT_EQ(rows, expected);
   EXPECT_TRUE(world.context.codigos_usados.empty());
-  EXPECT_TRUE(world.context.nombres_vistos.empty());
+  EXPECT_TRUE(world.context.nombres_vistos.Empty());
 
   std::string warnings;
   for (const Warning& w : world.report.warnings) warnings += w.text + "\n";
@@ -144,7 +144,7 @@ TEST(MateriasTest, MissingSectionsGiveOnlyTheOtherRows) {
 TEST(MateriasTest, NamesSeenAreUpperCasedOnlyFromAToZ) {
   StepWorld world({{"MATERIAS", {Subject("educación")}}});
   TransformarMaterias(world.context);
-  ASSERT_EQ(world.context.nombres_vistos.size(), 1u);
+  ASSERT_EQ(world.context.nombres_vistos.Size(), 1u);
   EXPECT_EQ(Cp1252ToUtf8(world.context.nombres_vistos[0]), "EDUCACIóN");
 }
 
