@@ -16,11 +16,9 @@ AssignmentIndex::AssignmentIndex(std::size_t rows, std::size_t text_bytes) {
     throw std::length_error("AssignmentIndex: too many rows");
   }
   // Both are filled all over as the table is read: their memory is taken at once.
-  slots_.reserve(slots);
-  memory::Prefault(slots_.data(), slots * sizeof(Slot));
+  memory::ReserveAtOnce(slots_, slots);
   slots_.resize(slots);
-  text_.reserve(text_bytes);
-  memory::Prefault(text_.data(), text_bytes);
+  memory::ReserveAtOnce(text_, text_bytes);
 }
 
 void AssignmentIndex::Add(std::string_view casig, std::string_view cgrup,

@@ -380,8 +380,7 @@ GroupedLessons::GroupedLessons(dbase::Table& soluc, const SolucFields& field,
   }
   constexpr std::uint32_t kNotWritten = std::numeric_limits<std::uint32_t>::max();
   std::vector<std::uint32_t> row_groups;
-  row_groups.reserve(soluc.RecordCount());
-  memory::Prefault(row_groups.data(), soluc.RecordCount() * sizeof(std::uint32_t));
+  memory::ReserveAtOnce(row_groups, soluc.RecordCount());
   std::string scratch[3];
   for (soluc.First(); !soluc.Eof(); soluc.Next()) {
     const std::string_view code = soluc.TextAt(field.prof, scratch[0]);
@@ -402,8 +401,7 @@ GroupedLessons::GroupedLessons(dbase::Table& soluc, const SolucFields& field,
   for (std::size_t& start : starts_) total += std::exchange(start, total);
   starts_.push_back(total);
   std::vector<std::size_t> next(starts_.begin(), starts_.end() - 1);
-  lessons_.reserve(total);
-  memory::Prefault(lessons_.data(), total * sizeof(LessonRef));
+  memory::ReserveAtOnce(lessons_, total);
   lessons_.resize(total);
 
   struct {

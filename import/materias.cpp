@@ -44,9 +44,7 @@ void TransformarMaterias(ImportContext& context) {
   std::vector<Subject> subjects;
   subjects.reserve(names.Size());
   codigos_usados.Reserve(names.Size());
-  std::size_t name_bytes = 0;
-  for (std::size_t i = 0; i < names.Size(); ++i) name_bytes += names[i].size();
-  context.nombres_vistos.Reserve(names.Size(), name_bytes);  // empty when a run starts
+  context.nombres_vistos.Reserve(names.Size(), names.Bytes());  // empty when a run starts
   // A name NombresVistos already holds adds nothing: the distinct names are the records that
   // remain, and the assignments step finds their rows again by the same list.
   std::string upper;

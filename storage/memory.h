@@ -12,4 +12,12 @@ namespace tha::memory {
 // it that cannot leaves the pages to come as they are written.
 void Prefault(void* data, std::size_t size) noexcept;
 
+// Room for `count` elements in a vector or string that is about to be filled with them, its pages
+// taken at once.
+template <typename Container>
+void ReserveAtOnce(Container& container, std::size_t count) {
+  container.reserve(count);
+  Prefault(container.data(), count * sizeof(*container.data()));
+}
+
 }  // namespace tha::memory

@@ -27,6 +27,8 @@ class TextList {
     return std::string_view(text_).substr(begin, ends_[i] - begin);
   }
   std::size_t Size() const { return ends_.size(); }
+  // The bytes of all the texts together.
+  std::size_t Bytes() const { return text_.size(); }
   bool Empty() const { return ends_.empty(); }
   void Clear() {
     ends_.clear();
