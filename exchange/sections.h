@@ -21,6 +21,8 @@ struct Section {
   // The names of the fields the steps read, at the position each has in the usual order; empty
   // where no step reads a field.
   std::span<const std::string_view> field_names;
+  // The positions of the fields that together name one record: the platform's key.
+  std::span<const std::size_t> key_fields;
   // Whether some step reads every record, whatever its number of fields (the template dialog);
   // otherwise the steps read only the records with two fields or more.
   bool every_record_read = false;

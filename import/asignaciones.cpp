@@ -111,33 +111,34 @@ void TransformarAsignaciones(ImportContext& context) {
     const std::string_view subject_key =
         FieldTextView(fields, sections::materia::kClave, scratch[1]);
     // The record's place among the names finds its code: the name itself is read for a warning.
-    const auto name = [&] {
-      return Quoted(FieldTextView(fields, sections::materia::kNombre, scratch[2]));
+    // The school knows a subject by its name and its course's.
+    const auto example = [&] {
+      return Quoted(FieldTextView(fields, sections::materia::kNombre, scratch[2])) + " de " +
+             CourseNamed(context, course_key);
     };
-    const auto subject = [&] {
-      return "la materia " + name() + " (clave " + Quoted(subject_key) + ", curso " +
-             Quoted(course_key) + ")";
+    const auto no_assignments = [&](WarningKind kind, std::string_view why) {
+      WarnOnce(context, kind,
+               "ASIGT: la materia " +
+                   Quoted(FieldTextView(fields, sections::materia::kNombre, scratch[2])) +
+                   " (clave " + Quoted(subject_key) + ") de " + CourseNamed(context, course_key) +
+                   " no tiene asignaciones: " + std::string(why),
+               example());
     };
 
     const std::size_t place = subject_names.of_record[r];
     if (place >= codes.size()) {
-      WarnOnce(context, WarningKind::kSubjectsWithoutAssignments,
-               "ASIGT: " + subject() + " no tiene asignaciones: su nombre no está en ASIGNOMT.",
-               name());
+      no_assignments(WarningKind::kSubjectsWithoutCode, "su nombre no está en ASIGNOMT.");
       continue;
     }
     const std::string& code = codes[place];
     if (code.empty()) {
-      WarnOnce(context, WarningKind::kSubjectsWithoutAssignments,
-               "ASIGT: " + subject() + " no tiene asignaciones: su código está vacío.", name());
+      no_assignments(WarningKind::kSubjectsWithoutCode, "su código está vacío.");
       continue;
     }
     const auto course_units = units_by_course.find(course_key);
     if (course_units == units_by_course.end()) {
-      WarnOnce(context, WarningKind::kSubjectsWithoutAssignments,
-               "ASIGT: " + subject() +
-                   " no tiene asignaciones: ninguna unidad de GRUPOST es de su curso.",
-               name());
+      no_assignments(WarningKind::kSubjectsOfCoursesWithoutUnits,
+                     "su curso no tiene unidades en GRUPOST.");
       continue;
     }
     if (subject_key.size() > clave_width) WarnIfCut(context, tables::kAsigt, "CLAVE", subject_key);

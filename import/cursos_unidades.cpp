@@ -94,10 +94,11 @@ void WriteCourses(ImportContext& context, dbase::Table& courses) {
       nivel = levels.AsText("NIVEL_ABREV");
       estud = levels.AsText("ESTUDIO");
     } else {
+      const std::string course = CourseNamed(FieldText(fields, sections::curso::kNombre), key);
       WarnOnce(context, WarningKind::kCoursesMissingFromLevels,
-               "CURSOST: el curso " + Quoted(key) + " no tiene fila en NIVELEX (X_OFERTAMATRIG " +
+               "CURSOST: el curso " + course + " no tiene fila en NIVELEX (X_OFERTAMATRIG " +
                    std::to_string(number) + "): NIVEL 'Niv' y ESTUD vacío.",
-               Quoted(key));
+               course);
     }
     const std::string curso = Left(FieldText(fields, sections::curso::kNombre), 1);
     WarnIfCut(context, tables::kCursost, "CLAVE", key);

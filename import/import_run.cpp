@@ -19,6 +19,7 @@
 #include "run/working_tables.h"
 #include "import/backups.h"
 #include "import/import_steps.h"
+#include "import/repeated_records.h"
 #include "import/table_set.h"
 
 namespace tha {
@@ -75,18 +76,19 @@ void RequirePlatformExport(const ExchangeDocument& document, const fs::path& fil
 
 // Every record the steps will read is checked before the first of them runs: a field in another
 // field's place stops the run with nothing written. Returns the report's notes on the sections read
-// by their names in an order other than the usual one.
-// The records of the sections whose steps read only those that pass the record test are kept in
-// `read`, for the steps.
-std::vector<std::string> CheckFieldNames(const ExchangeDocument& document, const fs::path& file,
-                                         SectionFieldLists& read) {
+// by their names in an order other than the usual one, and on the records the file repeats.
+// The records of every section, each once, are kept in `read`, for the steps.
+std::vector<Warning> CheckFieldNames(const ExchangeDocument& document, const fs::path& file,
+                                     SectionFieldLists& read) {
   std::vector<std::string_view> reordered;
+  std::vector<Warning> repeats;
   try {
     for (const Section* section : sections::kAll) {
       bool seen = false;
       std::vector<NodeList> records = ReadSectionFields(document, *section, seen);
       if (seen) reordered.push_back(section->name);
-      if (!section->every_record_read) read[section] = std::move(records);
+      AddRepeatedRecordWarnings(*section, LeaveOutRepeatedRecords(*section, records), repeats);
+      read[section] = std::move(records);
     }
   } catch (const FieldOrderError& error) {
     throw FieldOrderError("El archivo '" + files::PathText(file) + "', " + error.what());
@@ -96,7 +98,10 @@ std::vector<std::string> CheckFieldNames(const ExchangeDocument& document, const
     notes.push_back(std::string(section) +
                     ": campos leídos por su nombre; el orden no es el habitual");
   }
-  return notes;
+  std::vector<Warning> warnings;
+  AddNotes(warnings, notes);
+  warnings.insert(warnings.end(), repeats.begin(), repeats.end());
+  return warnings;
 }
 
 // The example level table makes a cycle work, but its levels are invented: a school's real data
@@ -171,7 +176,7 @@ void CompareWithWorkingTables(const fs::path& working_directory, const fs::path&
 
 }  // namespace
 
-std::string ImportReport::Text(bool every_warning) const {
+std::string ImportReport::Text(bool every_warning, bool beneath_summary) const {
   std::string text = checked ? "Comprobación: no se ha escrito nada; la importación escribiría:\n"
                              : "Tablas de trabajo escritas:\n";
   for (const auto& [table, count] : rows) {
@@ -185,7 +190,7 @@ std::string ImportReport::Text(bool every_warning) const {
   if (!backup.empty()) {
     text += "Copia de las tablas sustituidas: " + files::PathText(backup) + "\n";
   }
-  text += changes.Text();
+  text += changes.Text(!beneath_summary);
   if (every_warning) text += FullWarningList(warnings);
   return text;
 }
@@ -223,8 +228,7 @@ RunOutcome RunImport(RunContext& context, RunHost& host, ImportReport* report_ou
   const ExchangeDocument document = ExchangeDocument::Load(exchange_file);
   RequirePlatformExport(document, exchange_file);
   SectionFieldLists read;
-  const std::vector<std::string> field_order_notes =
-      CheckFieldNames(document, exchange_file, read);
+  const std::vector<Warning> reading_notes = CheckFieldNames(document, exchange_file, read);
 
   ImportReport report;
   report.working_directory = context.working_directory;
@@ -235,7 +239,7 @@ RunOutcome RunImport(RunContext& context, RunHost& host, ImportReport* report_ou
       // Nothing is written anywhere: the tables go to a temporary folder and stay there.
       const workdir::Look look(context.working_directory);
       const workdir::TemporaryFolder staging;
-      AddNotes(report.warnings, field_order_notes);
+      report.warnings.insert(report.warnings.end(), reading_notes.begin(), reading_notes.end());
       Convert(document, std::move(read), staging.path(), *nivelex, exchange_file, host, report);
       CompareWithWorkingTables(context.working_directory, staging.path(), report);
     } else {
@@ -243,7 +247,7 @@ RunOutcome RunImport(RunContext& context, RunHost& host, ImportReport* report_ou
       if (auto warning = hold.RecoveryWarning(workdir::Direction::kImport)) {
         AddNotes(report.warnings, {*warning});
       }
-      AddNotes(report.warnings, field_order_notes);
+      report.warnings.insert(report.warnings.end(), reading_notes.begin(), reading_notes.end());
       const workdir::StagingFolder staging(hold);
       Convert(document, std::move(read), staging.path(), *nivelex, exchange_file, host, report);
       CompareWithWorkingTables(context.working_directory, staging.path(), report);

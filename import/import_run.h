@@ -32,8 +32,9 @@ struct ImportReport {
   TableSetChanges changes;       // what the new tables change in the ones they replace
   bool checked = false;          // a dry run: nothing was written
   // For a person (UTF-8): the rows of each table, the template, and every warning; without
-  // `every_warning`, the warnings are left to the summary.
-  std::string Text(bool every_warning = true) const;
+  // `every_warning`, the warnings are left to the summary. `beneath_summary`: printed right after
+  // Summary(), so the lines that say what changed at a glance are not said again.
+  std::string Text(bool every_warning = true, bool beneath_summary = false) const;
   // At a glance (UTF-8): where the tables are, the rows written and the number of warnings, then
   // the warnings grouped by kind, one line each, then what changed in each table.
   std::string Summary() const;

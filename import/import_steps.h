@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "exchange/exchange_document.h"
@@ -15,6 +17,7 @@
 #include "run/run_host.h"
 #include "storage/memory.h"
 #include "text/hashed_places.h"
+#include "text/text_encoding.h"
 #include "text/text_list.h"
 #include "import/import_run.h"
 
@@ -26,8 +29,8 @@ struct SubjectNames {
   std::vector<std::size_t> of_record;  // for each record of MATERIAS, its name's place in `names`
 };
 
-// The records of the sections the steps read, their fields arranged, by section: read once per
-// run, when their field names are checked before the steps.
+// The records of the sections the steps read, their fields arranged and each record once, by
+// section: read once per run, when their field names are checked before the steps.
 using SectionFieldLists = std::map<const Section*, std::vector<NodeList>>;
 
 struct ImportContext {
@@ -59,6 +62,9 @@ struct ImportContext {
   // The records of each section read so far (SectionFields), and DistinctSubjectNames.
   SectionFieldLists section_fields;
   std::optional<SubjectNames> subject_names;
+  // The name of each course key, from its first record; made when a warning first names a course.
+  std::optional<std::unordered_map<std::string, std::string, HashText, std::equal_to<>>>
+      course_names;
 
   // The chosen school-day template's code (`SelectedJornada`), Windows-1252.
   std::string selected_jornada;

@@ -19,7 +19,7 @@ namespace {
 // `SelectedJornada`: the only template's code, or the one the person chooses when there are more.
 // Nothing when the document has no template code to take.
 std::optional<std::string> ChooseJornada(ImportContext& context) {
-  const std::vector<NodeList> records = ReadSectionFields(context.document, sections::kJornadas);
+  const std::vector<NodeList>& records = SectionFields(context, sections::kJornadas);
   if (records.size() >= 2) {
     const TemplateChoice choice(context.document);
     return TemplateChoice::Result(context.host.ChooseTemplate(choice));
@@ -38,7 +38,8 @@ std::map<std::int32_t, std::vector<std::string>> WriteSlotsByRecord(ImportContex
   std::map<std::int32_t, std::vector<std::string>> keys_by_start;
   dbase::Table scratch = OpenStagedTable(context, tables::kDiashorast2);
   int r = 1;
-  for (const NodeList& fields : PassingRecords(context.document, sections::kTramos)) {
+  for (const NodeList& fields : SectionFields(context, sections::kTramos)) {
+    if (!PassesRecordTest(fields)) continue;
     const std::string key = FieldText(fields, sections::tramo::kClave);
     const std::string text = FieldText(fields, sections::tramo::kTexto);
     const std::string start_text = FieldText(fields, sections::tramo::kInicio);
@@ -109,7 +110,7 @@ int WritePeriod(ImportContext& context) {
   dbase::Table periods = OpenStagedTable(context, tables::kPeriodos);
   int rows = 0;
   // Every record, without the record test: the template dialog offers every one of them.
-  for (const NodeList& fields : ReadSectionFields(context.document, sections::kJornadas)) {
+  for (const NodeList& fields : SectionFields(context, sections::kJornadas)) {
     const std::string code = FieldText(fields, sections::jornada::kClave);
     if (code != context.selected_jornada) continue;
     periods.Append();

@@ -4,6 +4,7 @@
 
 #include "text/hashed_places.h"
 #include "text/text_encoding.h"
+#include "import/repeated_records.h"
 #include "import/unique_abbreviation.h"
 
 namespace tha {
@@ -39,10 +40,9 @@ dbase::Table OpenStagedComponent(const ImportContext& context, const tables::Wor
 }
 
 const std::vector<NodeList>& SectionFields(ImportContext& context, const Section& section) {
-  if (section.every_record_read) throw std::logic_error("the section's steps read every record");
   const auto read = context.section_fields.find(&section);
   if (read != context.section_fields.end()) return read->second;
-  return context.section_fields[&section] = ReadSectionFields(context.document, section);
+  return context.section_fields[&section] = ReadSectionOnce(context.document, section);
 }
 
 const SubjectNames& DistinctSubjectNames(ImportContext& context) {
@@ -95,6 +95,24 @@ void AppendQuoted(std::string& out, std::string_view cp1252) {
   out += '\'';
   AppendCp1252AsUtf8(out, cp1252);
   out += '\'';
+}
+
+std::string CourseNamed(std::string_view name_cp1252, std::string_view key_cp1252) {
+  if (name_cp1252.empty()) return Quoted(key_cp1252);
+  return Cp1252ToUtf8(name_cp1252) + " (" + Cp1252ToUtf8(key_cp1252) + ")";
+}
+
+std::string CourseNamed(ImportContext& context, std::string_view key_cp1252) {
+  if (!context.course_names) {
+    auto& names = context.course_names.emplace();
+    for (const NodeList& fields : SectionFields(context, sections::kCursos)) {
+      names.try_emplace(FieldText(fields, sections::curso::kClave),
+                        FieldText(fields, sections::curso::kNombre));
+    }
+  }
+  const auto found = context.course_names->find(key_cp1252);
+  return CourseNamed(found == context.course_names->end() ? std::string_view() : found->second,
+                     key_cp1252);
 }
 
 void WarnOnce(ImportContext& context, WarningKind kind, std::string utf8_line,

@@ -37,54 +37,10 @@ dbase::Table OpenStagedComponent(const ImportContext& context, const tables::Wor
 // A record is read when it has two or more `dato` children.
 inline bool PassesRecordTest(const NodeList& fields) { return fields.size() >= 2; }
 
-// The records of a section that pass the record test, walked in document order: each gives its
-// `dato` list as ArrangeSectionFields arranges it (by name when the record names every field read).
-class PassingRecords {
- public:
-  PassingRecords(const ExchangeDocument& document, const Section& section)
-      : section_(&section), records_(SectionRecords(document, section)) {}
-
-  class Iterator {
-   public:
-    Iterator(const Section& section, const NodeList& records, std::size_t at)
-        : section_(&section), records_(&records), at_(at) {
-      Settle();
-    }
-    const NodeList& operator*() const { return fields_; }
-    Iterator& operator++() {
-      ++at_;
-      Settle();
-      return *this;
-    }
-    bool operator==(const Iterator& other) const { return at_ == other.at_; }
-
-   private:
-    // On to the first record from here that passes the test.
-    void Settle() {
-      for (; at_ < records_->size(); ++at_) {
-        RecordFields((*records_)[at_], fields_);
-        if (!PassesRecordTest(fields_)) continue;
-        ArrangeSectionFields(*section_, fields_, at_ + 1);
-        return;
-      }
-    }
-    const Section* section_;
-    const NodeList* records_;
-    std::size_t at_;
-    NodeList fields_;
-  };
-
-  Iterator begin() const { return Iterator(*section_, records_, 0); }
-  Iterator end() const { return Iterator(*section_, records_, records_.size()); }
-
- private:
-  const Section* section_;
-  NodeList records_;
-};
-
-// The records of a section whose steps read only those that pass the record test, in document
-// order, as PassingRecords gives them: read once per run (while the run checks the field names
-// before the steps, or else here), for every step that walks them.
+// The records of a section that its steps read (those that pass the record test, or every record
+// of the template sections), in document order, their fields arranged and each record once: read
+// once per run (while the run checks the field names before the steps, or else here), for every
+// step that walks them.
 const std::vector<NodeList>& SectionFields(ImportContext& context, const Section& section);
 
 // The subject names of MATERIAS in document order, each once: a name equal to an earlier one
@@ -106,6 +62,12 @@ std::string Quoted(std::string_view cp1252);
 void AppendQuoted(std::string& out, std::string_view cp1252);
 // `what` followed by the value between apostrophes: "la materia 'Música'".
 std::string Described(std::string_view what, std::string_view cp1252);
+
+// A course as the school knows it, by its name and key (UTF-8): "1º de E.S.O. (300101)"; by its
+// key alone, quoted, when it has no name.
+std::string CourseNamed(std::string_view name_cp1252, std::string_view key_cp1252);
+// The same for a course key of the run's document, named by the first course record with that key.
+std::string CourseNamed(ImportContext& context, std::string_view key_cp1252);
 
 // Adds a warning unless the report already has the same line.
 void WarnOnce(ImportContext& context, WarningKind kind, std::string utf8_line,

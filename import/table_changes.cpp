@@ -211,9 +211,11 @@ std::vector<std::string> TableSetChanges::SummaryLines() const {
   return lines;
 }
 
-std::string TableSetChanges::Text() const {
+std::string TableSetChanges::Text(bool with_summary) const {
   std::string text;
-  for (const std::string& line : SummaryLines()) text += line + "\n";
+  if (with_summary) {
+    for (const std::string& line : SummaryLines()) text += line + "\n";
+  }
   for (const TableChanges& table : tables) {
     for (const std::string& line : table.DetailLines()) text += "    - " + line + "\n";
   }

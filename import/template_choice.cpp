@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "import/read_sections.h"
+#include "import/repeated_records.h"
 #include "text/text_encoding.h"
 
 namespace tha {
@@ -24,7 +25,7 @@ ExchangeDocument LoadOrEmpty(const std::filesystem::path& exchange_file) {
 }  // namespace
 
 TemplateChoice::TemplateChoice(const ExchangeDocument& document) {
-  const std::vector<NodeList> templates = ReadSectionFields(document, sections::kJornadas);
+  const std::vector<NodeList> templates = ReadSectionOnce(document, sections::kJornadas);
   if (templates.size() > 1) {
     for (const NodeList& fields : templates) {
       codes_.push_back(RawFieldText(fields, sections::jornada::kClave));
@@ -34,7 +35,7 @@ TemplateChoice::TemplateChoice(const ExchangeDocument& document) {
            RawFieldText(fields, sections::jornada::kFin)});
     }
   }
-  const std::vector<NodeList> slots = ReadSectionFields(document, sections::kTramos);
+  const std::vector<NodeList> slots = ReadSectionOnce(document, sections::kTramos);
   if (slots.size() > 1) {
     slots_.emplace();
     for (const NodeList& fields : slots) {

@@ -10,8 +10,13 @@ constexpr std::size_t kExamplesShown = 3;
 
 constexpr std::array kOrder = {
     WarningKind::kStaleSolution,     WarningKind::kLessonsNotExported,
-    WarningKind::kLessonsIncomplete, WarningKind::kSubjectsWithoutAssignments,
-    WarningKind::kCoursesMissingFromLevels, WarningKind::kCodesChanged,
+    WarningKind::kTeachersUnknownToPlatform, WarningKind::kSubjectsNotOffered,
+    WarningKind::kUnitsNotInCourse, WarningKind::kKeysUnknownToPlatform,
+    WarningKind::kTeachersUnderSeveralCodes,
+    WarningKind::kLessonsIncomplete, WarningKind::kSubjectsWithoutCode,
+    WarningKind::kSubjectsOfCoursesWithoutUnits,
+    WarningKind::kRecordsDiffering,  WarningKind::kCoursesMissingFromLevels,
+    WarningKind::kCodesChanged,      WarningKind::kRecordsRepeated,
     WarningKind::kRowsIncomplete,    WarningKind::kTeachersWithoutLessons,
     WarningKind::kTextsCut,          WarningKind::kNotes,
     WarningKind::kExampleLevelTable};
@@ -23,14 +28,30 @@ std::string_view GroupTitle(WarningKind kind) {
       return "avisos sobre SOLUC.DBF";
     case WarningKind::kLessonsNotExported:
       return "avisos de clases que no se exportan";
+    case WarningKind::kTeachersUnknownToPlatform:
+      return "profesores que EMPLEADOS no tiene (Aulexa no tomará sus horarios)";
+    case WarningKind::kSubjectsNotOffered:
+      return "materias que su curso no ofrece según MATERIAS";
+    case WarningKind::kUnitsNotInCourse:
+      return "unidades que no son de su curso según UNIDADES";
+    case WarningKind::kKeysUnknownToPlatform:
+      return "claves que el archivo de Aulexa no tiene";
+    case WarningKind::kTeachersUnderSeveralCodes:
+      return "profesores con varias filas en PROFT, escritos una vez";
     case WarningKind::kLessonsIncomplete:
       return "avisos de clases incompletas";
-    case WarningKind::kSubjectsWithoutAssignments:
-      return "materias sin asignaciones en ASIGT";
+    case WarningKind::kSubjectsWithoutCode:
+      return "materias sin asignaciones en ASIGT, sin código";
+    case WarningKind::kSubjectsOfCoursesWithoutUnits:
+      return "materias sin asignaciones en ASIGT, de un curso sin unidades";
+    case WarningKind::kRecordsDiffering:
+      return "claves con registros de datos distintos, leídos todos";
     case WarningKind::kCoursesMissingFromLevels:
       return "cursos sin fila en NIVELEX (NIVEL 'Niv' y ESTUD vacío)";
     case WarningKind::kCodesChanged:
       return "códigos cambiados porque repetirían otro de su tabla";
+    case WarningKind::kRecordsRepeated:
+      return "secciones con registros repetidos, leídos una vez";
     case WarningKind::kRowsIncomplete:
       return "filas a las que les falta un dato";
     case WarningKind::kTeachersWithoutLessons:

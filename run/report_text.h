@@ -17,10 +17,18 @@ std::string CountText(std::size_t count, std::string_view singular, std::string_
 enum class WarningKind {
   kStaleSolution,                // SOLUC older than the last import
   kLessonsNotExported,           // lessons the platform will not get
+  kTeachersUnknownToPlatform,    // teachers whose X_EMPLEADO the platform's file lacks
+  kSubjectsNotOffered,           // lessons of a subject their course does not offer there
+  kUnitsNotInCourse,             // lessons of a unit that is not of their course there
+  kKeysUnknownToPlatform,        // rooms, units, slots, activities the platform's file lacks
+  kTeachersUnderSeveralCodes,    // one teacher in several PROFT rows, written once
   kLessonsIncomplete,            // lessons written without a slot, unit or assignment
-  kSubjectsWithoutAssignments,   // subjects without ASIGT rows
+  kSubjectsWithoutCode,          // subjects without ASIGT rows: no code in ASIGNOMT
+  kSubjectsOfCoursesWithoutUnits,  // subjects without ASIGT rows: their course has no unit
+  kRecordsDiffering,             // records with one key and other values, all read
   kCoursesMissingFromLevels,     // courses without a NIVELEX row
   kCodesChanged,                 // codes that would have repeated another row's
+  kRecordsRepeated,              // records the file holds twice, read once
   kRowsIncomplete,               // rows written without a value the product needs
   kTeachersWithoutLessons,
   kTextsCut,                     // keys cut to their field's width

@@ -218,8 +218,9 @@ TEST(ImportCommandTest, VerboseListsEveryWarningAfterTheGroupedSummary) {
   const ProcessResult brief = world.Import(line);
   ASSERT_EQ(brief.exit_code, 0) << brief.err;
   EXPECT_NE(brief.out.find("; 4 avisos.\n"
-                           "  - CURSOST: el curso '5212' no tiene fila en NIVELEX (X_OFERTAMATRIG "
-                           "5212): NIVEL 'Niv' y ESTUD vacío.\n"
+                           "  - CURSOST: el curso 2º C.F.G.M. Sistemas Microinformáticos y Redes "
+                           "(5212) no tiene fila en NIVELEX (X_OFERTAMATRIG 5212): NIVEL 'Niv' y "
+                           "ESTUD vacío.\n"
                            "  - 2 códigos cambiados porque repetirían otro de su tabla: "
                            "ASIGNOMT: la actividad '10022' recibe '1001'; ASIGNOMT: la actividad "
                            "'10032' recibe '1007'.\n"

@@ -75,11 +75,11 @@ TEST(AsignacionesTest, SubjectsWithoutAssignmentAreReported) {
   const Rows expected = {{"Músi", "1A"}, {"Músi", "1B"}, {"Músi", "1C"}};
   EXPECT_EQ(rows, expected);
   const std::string warnings = world.Warnings();
-  EXPECT_NE(warnings.find("la materia 'Latín' (clave 'M1', curso '99') no tiene asignaciones: "
-                          "ninguna unidad de GRUPOST es de su curso"),
+  EXPECT_NE(warnings.find("la materia 'Latín' (clave 'M1') de '99' no tiene asignaciones: su "
+                          "curso no tiene unidades en GRUPOST"),
             std::string::npos)
       << warnings;
-  EXPECT_NE(warnings.find("la materia '' (clave 'M2', curso '') no tiene asignaciones: su código "
+  EXPECT_NE(warnings.find("la materia '' (clave 'M2') de '' no tiene asignaciones: su código "
                           "está vacío"),
             std::string::npos)
       << warnings;

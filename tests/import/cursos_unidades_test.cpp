@@ -42,7 +42,7 @@ TEST(CursosUnidadesTest, CoursesTakeTheirLevelFromTheLevelTable) {
                          {"", "", "Niv", "", "+15", ""}};
   EXPECT_EQ(rows, expected);
   const std::string warnings = AllWarnings(world.report);
-  EXPECT_NE(warnings.find("el curso '99' no tiene fila en NIVELEX"), std::string::npos) << warnings;
+  EXPECT_NE(warnings.find("el curso 4º (99) no tiene fila en NIVELEX"), std::string::npos) << warnings;
   EXPECT_NE(warnings.find("el curso '+15' no tiene fila en NIVELEX"), std::string::npos);
   EXPECT_EQ(world.report.warnings.size(), 2u) << warnings;
 }
@@ -156,7 +156,10 @@ TEST(CursosUnidadesTest, EachOfferIsItsFirstRowAndADamagedRowStopsOnlyWhenReache
   };
   for (const Case& c : cases) {
     std::vector<std::vector<std::string>> records;
-    for (const std::string& course : c.courses) records.push_back({course, "1º"});
+    // Each course of its own name: a record the file repeats whole is read once.
+    for (const std::string& course : c.courses) {
+      records.push_back({course, std::to_string(records.size() + 1) + "º"});
+    }
     StepWorld world({{"CURSOS_DEL_CENTRO", records}});
     world.context.nivelex = WriteTextKeyedLevels(world.level_dir.path());
     if (c.levels.empty()) {

@@ -255,8 +255,9 @@ TEST(ImportReportTest, TheSummaryGroupsTheWarningsByKind) {
   RunWorld world;
   std::vector<Record> subjects;
   for (const char* name : {"Latín", "Griego", "Filosofía", "Economía", "Dibujo", "Francés"}) {
-    subjects.push_back({"99", std::string("K") + name, name});
+    subjects.push_back({"23", std::string("K") + name, name});
   }
+  subjects.push_back({"12", "KVacía", ""});
   std::vector<Record> teachers;
   for (int i = 1; i <= 5; ++i) {
     teachers.push_back({"1000000000" + std::to_string(i), "2024-09-01", "Lengua", "García",
@@ -275,24 +276,27 @@ TEST(ImportReportTest, TheSummaryGroupsTheWarningsByKind) {
   const std::string summary = world.report.Summary();
   const std::string lines = summary.substr(summary.find('\n'));
   EXPECT_EQ(lines,
-            "\n  - 6 materias sin asignaciones en ASIGT: 'Latín'; 'Griego'; 'Filosofía' y 3 más."
-            "\n  - 4 cursos sin fila en NIVELEX (NIVEL 'Niv' y ESTUD vacío): '20'; '21'; '22' y "
-            "1 más."
+            "\n  - ASIGT: la materia '' (clave 'KVacía') de 1º ESO (12) no tiene asignaciones: "
+            "su código está vacío."
+            "\n  - 6 materias sin asignaciones en ASIGT, de un curso sin unidades: 'Latín' de "
+            "1º BACH (23); 'Griego' de 1º BACH (23); 'Filosofía' de 1º BACH (23) y 3 más."
+            "\n  - 4 cursos sin fila en NIVELEX (NIVEL 'Niv' y ESTUD vacío): 2º ESO (20); "
+            "3º ESO (21); 4º ESO (22) y 1 más."
             "\n  - La plantilla 'J1' no tiene tramos horarios: DIASHORAST queda vacía."
             "\n  - 5 claves cortadas a la anchura de su campo: PROFT.X_EMPLEADO '10000000001'; "
             "PROFT.X_EMPLEADO '10000000002'; PROFT.X_EMPLEADO '10000000003' y 2 más."
             "\nCambios: no había tablas anteriores con las que comparar.")
       << summary;
-  EXPECT_NE(summary.find("; 16 avisos.\n"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("; 17 avisos.\n"), std::string::npos) << summary;
 
   // The details list every one of them, as they arose.
   EXPECT_EQ(world.host.summaries.back(), summary);
   const std::string details = world.host.details.back();
-  EXPECT_NE(details.find("Avisos (16):\n"), std::string::npos) << details;
+  EXPECT_NE(details.find("Avisos (17):\n"), std::string::npos) << details;
   for (const Warning& warning : world.report.warnings) {
     EXPECT_NE(details.find("  - " + warning.text + "\n"), std::string::npos) << warning.text;
   }
-  EXPECT_NE(details.find("la materia 'Francés' (clave 'KFrancés', curso '99') no tiene "
+  EXPECT_NE(details.find("la materia 'Francés' (clave 'KFrancés') de 1º BACH (23) no tiene "
                          "asignaciones"),
             std::string::npos)
       << details;

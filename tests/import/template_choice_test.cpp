@@ -56,6 +56,22 @@ TEST(TemplateChoice, ShowsTheTemplateWhoseCodeIsTheTextExactly) {
   EXPECT_EQ(choice.SlotsFor("302"), (Strings{"2\xAA tarde"}));
 }
 
+// A template or slot record the file holds twice is offered once; a file whose only template
+// comes twice has one template, and nothing to choose.
+TEST(TemplateChoice, RecordsSentTwiceAreOfferedOnce) {
+  Section templates = kTemplates;
+  templates.records.push_back(templates.records.front());
+  Section slots = kSlots;
+  slots.records.push_back(slots.records.front());
+  ChoiceFile file({templates, slots});
+  const TemplateChoice choice(file.file());
+  EXPECT_EQ(choice.Codes(), (Strings{"301", " 302 "}));
+  EXPECT_EQ(choice.SlotsFor("301"), (Strings{" 1\xAA hora", "2\xAA hora"}));
+
+  ChoiceFile one({{"JORNADAS_ESCOLARES", {kTemplates.records[0], kTemplates.records[0]}}});
+  EXPECT_TRUE(TemplateChoice(one.file()).Codes().empty());
+}
+
 TEST(TemplateChoice, TypedCodeMatchingNothingShowsNothing) {
   ChoiceFile file({kTemplates, kSlots});
   const TemplateChoice choice(file.file());
