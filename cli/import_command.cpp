@@ -1,5 +1,5 @@
 // horadex-aulexa import FILE.xml [--workdir DIR] [--nivelex FILE] [--template CODE]
-// [--backups DIR] [--check] [--verbose]
+// [--backups DIR] [--check] [--fresh-codes] [--verbose]
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 
 const OrderSyntax kImportSyntax{
     "Uso: horadex-aulexa import ARCHIVO.xml [--workdir DIR] [--nivelex ARCHIVO] "
-    "[--template CODIGO] [--backups DIR] [--check] [--verbose]\n",
+    "[--template CODIGO] [--backups DIR] [--check] [--fresh-codes] [--verbose]\n",
     "Crea las tablas de trabajo de Horadex a partir del XML exportado por Aulexa.\n"
     "  --workdir DIR       el directorio de trabajo de Horadex\n"
     "  --nivelex ARCHIVO   la tabla de niveles (por defecto NIVELEX.DBF junto al programa)\n"
@@ -32,10 +32,15 @@ const OrderSyntax kImportSyntax{
     "  --backups DIR       dónde guardar la copia de las tablas que se sustituyen (por defecto\n"
     "                      en la carpeta de datos del usuario; véase 'restore --help')\n"
     "  --check             comprueba sin escribir nada: qué tablas escribiría y qué cambiaría\n"
+    "  --fresh-codes       da todos los códigos de nuevo, en el orden del archivo, como una\n"
+    "                      primera importación; sin ella, cada profesor, aula, unidad, materia\n"
+    "                      y actividad conserva el código que tenía en las tablas anteriores,\n"
+    "                      y el horario ya resuelto sigue valiendo. Úsela al empezar un curso\n"
+    "                      nuevo, antes de resolver el horario\n"
     "  --verbose           todos los avisos, uno por línea, tras el resumen por clases\n",
     {"--workdir", "--nivelex", "--template", "--backups"},
     "Falta el archivo XML",
-    {"--check", "--verbose"}};
+    {"--check", "--fresh-codes", "--verbose"}};
 
 }  // namespace
 
@@ -54,6 +59,7 @@ int RunImportCommand(const std::vector<std::string>& args) {
     options.backups = files::PathFromUtf8(*backups);
   }
   options.check = parsed->Has("--check");
+  options.fresh_codes = parsed->Has("--fresh-codes");
   std::optional<std::string> template_cp1252;
   if (const std::optional<std::string> code = parsed->Value("--template")) {
     template_cp1252 = Utf8ToCp1252(*code);

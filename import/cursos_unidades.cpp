@@ -10,6 +10,7 @@
 #include "text/text_encoding.h"
 #include "run/working_tables.h"
 #include "import/import_steps.h"
+#include "import/kept_codes.h"
 #include "import/step_support.h"
 #include "import/unique_abbreviation.h"
 
@@ -118,23 +119,34 @@ void WriteCourses(ImportContext& context, dbase::Table& courses) {
 // never takes one that a later unit would have kept.
 void WriteUnits(ImportContext& context,
                 const std::unordered_map<std::string, CourseRow>& courses_by_key) {
-  std::vector<std::string> issued;
-  IssuedCodes unique(issued);
   StoredCodes stored_codes;
+  CodeKeeping keeping(context.replaced ? &context.replaced->units : nullptr);
   const std::vector<NodeList>& unit_records = SectionFields(context, sections::kUnidades);
   dbase::Table units = OpenStagedTable(context, tables::kGrupost);
 
   struct Unit {
     std::string key, name, course_key;
-    std::string code;  // the issued code
+    std::optional<std::string> kept;  // the code the unit had in the replaced table
+    std::string code;                 // the kept or issued code
   };
   std::vector<Unit> unit_rows;
   for (const NodeList& fields : unit_records) {
-    const std::string name = FieldText(fields, sections::unidad::kNombre);
-    const std::string base(TrimControl(Left(name, 4)));
-    unit_rows.push_back({FieldText(fields, sections::unidad::kClave), name,
-                         FieldText(fields, sections::unidad::kCurso), unique.Issue(base, 3)});
-    stored_codes.Plan(unit_rows.back().code);
+    Unit& unit = unit_rows.emplace_back();
+    unit.key = FieldText(fields, sections::unidad::kClave);
+    unit.name = FieldText(fields, sections::unidad::kNombre);
+    unit.course_key = FieldText(fields, sections::unidad::kCurso);
+    unit.kept = keeping.Keep([&] { return UnitKey(unit.key, unit.course_key); }, stored_codes);
+  }
+  std::vector<std::string> issued;
+  keeping.HoldTheRest(issued, stored_codes);
+  IssuedCodes unique(issued);
+  for (Unit& unit : unit_rows) {
+    if (unit.kept) {
+      unit.code = *unit.kept;
+      continue;
+    }
+    unit.code = unique.Issue(std::string(TrimControl(Left(unit.name, 4))), 3);
+    stored_codes.Plan(unit.code);
   }
 
   for (const Unit& unit : unit_rows) {
@@ -153,7 +165,7 @@ void WriteUnits(ImportContext& context,
                "GRUPOST: la unidad " + Quoted(name) + " sin curso");
     }
     const std::string grupo = name.empty() ? std::string() : name.substr(name.size() - 1);
-    const std::string abrev = stored_codes.Claim(code);
+    const std::string abrev = unit.kept ? code : stored_codes.Claim(code);
     WarnIfCodeChanged(
         context, tables::kGrupost, "ABREV", [&] { return Described("la unidad ", name); }, code,
         abrev);

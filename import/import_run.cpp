@@ -19,6 +19,8 @@
 #include "run/working_tables.h"
 #include "import/backups.h"
 #include "import/import_steps.h"
+#include "import/kept_codes.h"
+#include "import/step_support.h"
 #include "import/repeated_records.h"
 #include "import/table_set.h"
 
@@ -127,10 +129,12 @@ void CountRows(const fs::path& directory, ImportReport& report) {
 
 // The seven steps, their tables written into `tables_directory`; then the row counts.
 void Convert(const ExchangeDocument& document, SectionFieldLists read,
-             const fs::path& tables_directory, const fs::path& nivelex,
-             const fs::path& exchange_file, RunHost& host, ImportReport& report) {
+             const ReplacedCodes* replaced, const fs::path& tables_directory,
+             const fs::path& nivelex, const fs::path& exchange_file, RunHost& host,
+             ImportReport& report) {
   ImportContext import(document, tables_directory, nivelex, exchange_file, host, report);
   import.section_fields = std::move(read);
+  import.replaced = replaced;
   TransformarMaterias(import);
   TransformarActividades(import);
   TransformarEmpleados(import);
@@ -149,6 +153,60 @@ void Convert(const ExchangeDocument& document, SectionFieldLists read,
          {}});
   }
   CountRows(tables_directory, report);
+}
+
+// The codes the working directory's tables gave each key, for the new tables to keep; nothing on a
+// first import, when fresh codes are asked for, or when the tables cannot be read (the report then
+// says so, and codes are issued afresh).
+std::optional<ReplacedCodes> CodesToKeep(const fs::path& working_directory,
+                                         const ImportOptions& options,
+                                         std::vector<Warning>& warnings) {
+  if (options.fresh_codes) return std::nullopt;
+  try {
+    return ReadReplacedCodes(working_directory);
+  } catch (const std::exception& error) {
+    AddNotes(warnings, {std::string("No se han podido leer las tablas anteriores para conservar "
+                                    "sus códigos (") +
+                        error.what() + "): los códigos se dan de nuevo, como en una primera "
+                                       "importación."});
+    return std::nullopt;
+  }
+}
+
+// The solved timetable's lessons of keys the file no longer holds: their codes are left to them,
+// so no lesson goes to someone else, but the platform will not receive them as they were.
+void WarnLessonsOfRemovedKeys(const ReplacedCodes& replaced, ImportReport& report) {
+  struct Solved {
+    std::string_view table;
+    std::string_view field;  // of SOLUC
+    std::string_view what;
+    std::string_view outcome;
+  };
+  constexpr Solved kSolved[] = {
+      {"PROFT", "PROF", "del profesor", "no se exportarán"},
+      {"ASIGNOMT", "ASIG", "de la materia o actividad", "se exportarán sin su materia"},
+      {"GRUPOST", "CODGRUPO", "de la unidad", "se exportarán sin su unidad"},
+      {"AULAT", "AULA", "del aula", "se exportarán con un aula que Aulexa ya no tiene"},
+  };
+  for (const TableChanges& table : report.changes.tables) {
+    for (const Solved& solved : kSolved) {
+      if (table.table != solved.table) continue;
+      for (const ComparedRow& row : table.removed) {
+        const std::size_t lessons = replaced.LessonsOf(solved.field, row.code);
+        if (lessons == 0) continue;
+        report.warnings.push_back(
+            {WarningKind::kStaleSolution,
+             "SOLUC.DBF tiene " + CountText(lessons, "clase", "clases") + " " +
+                 std::string(solved.what) + " " + Quoted(row.name) + " (código " +
+                 Quoted(row.code) + ", clave " + Quoted(row.key) +
+                 "), que ya no está en el archivo de Aulexa: " + std::string(solved.outcome) +
+                 ".",
+             std::string(solved.table) + " " + Quoted(row.code) + ": " +
+                 CountText(lessons, "clase", "clases"),
+             {}});
+      }
+    }
+  }
 }
 
 // What the new set changes in the working directory's. A solved timetable names its teachers,
@@ -240,17 +298,23 @@ RunOutcome RunImport(RunContext& context, RunHost& host, ImportReport* report_ou
       const workdir::Look look(context.working_directory);
       const workdir::TemporaryFolder staging;
       report.warnings.insert(report.warnings.end(), reading_notes.begin(), reading_notes.end());
-      Convert(document, std::move(read), staging.path(), *nivelex, exchange_file, host, report);
+      const auto replaced = CodesToKeep(context.working_directory, options, report.warnings);
+      Convert(document, std::move(read), replaced ? &*replaced : nullptr, staging.path(),
+              *nivelex, exchange_file, host, report);
       CompareWithWorkingTables(context.working_directory, staging.path(), report);
+      if (replaced) WarnLessonsOfRemovedKeys(*replaced, report);
     } else {
       const workdir::Hold hold(context.working_directory);
       if (auto warning = hold.RecoveryWarning(workdir::Direction::kImport)) {
         AddNotes(report.warnings, {*warning});
       }
       report.warnings.insert(report.warnings.end(), reading_notes.begin(), reading_notes.end());
+      const auto replaced = CodesToKeep(context.working_directory, options, report.warnings);
       const workdir::StagingFolder staging(hold);
-      Convert(document, std::move(read), staging.path(), *nivelex, exchange_file, host, report);
+      Convert(document, std::move(read), replaced ? &*replaced : nullptr, staging.path(),
+              *nivelex, exchange_file, host, report);
       CompareWithWorkingTables(context.working_directory, staging.path(), report);
+      if (replaced) WarnLessonsOfRemovedKeys(*replaced, report);
       report.backup = KeepReplacedTables(context.working_directory, WorkingTableSet(),
                                          options.backups, ImportedFrom(exchange_file));
       ReplaceTableSet(context.working_directory, staging.path(), WorkingTableSet());

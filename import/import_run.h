@@ -21,6 +21,9 @@ struct ImportOptions {
   std::optional<std::filesystem::path> backups;
   // A dry run: the whole conversion and its report, and nothing written anywhere.
   bool check = false;
+  // Every code issued as a first import issues it, in document order, instead of each key
+  // keeping the code the replaced tables gave it.
+  bool fresh_codes = false;
 };
 
 struct ImportReport {

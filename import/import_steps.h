@@ -20,6 +20,7 @@
 #include "text/text_encoding.h"
 #include "text/text_list.h"
 #include "import/import_run.h"
+#include "import/kept_codes.h"
 
 namespace tha {
 
@@ -65,6 +66,10 @@ struct ImportContext {
   // The name of each course key, from its first record; made when a warning first names a course.
   std::optional<std::unordered_map<std::string, std::string, HashText, std::equal_to<>>>
       course_names;
+
+  // The codes of the tables the run replaces, which every key keeps; none on a first import or
+  // when fresh codes are asked for.
+  const ReplacedCodes* replaced = nullptr;
 
   // The chosen school-day template's code (`SelectedJornada`), Windows-1252.
   std::string selected_jornada;

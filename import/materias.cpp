@@ -1,5 +1,6 @@
 // TransformarMaterias and TransformarActividades: the subject catalogue ASIGNOMT, one row per
 // distinct subject name, then one row per activity.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "text/ascii.h"
 #include "run/working_tables.h"
 #include "import/import_steps.h"
+#include "import/kept_codes.h"
 #include "import/step_support.h"
 #include "import/unique_abbreviation.h"
 
@@ -34,35 +36,45 @@ std::vector<Activity> Activities(ImportContext& context) {
 void TransformarMaterias(ImportContext& context) {
   CreateFreshTable(context, tables::kAsignomt);
   dbase::Table table = OpenStagedTable(context, tables::kAsignomt);
-  IssuedCodes codigos_usados(context.codigos_usados);
+  StoredCodes stored_codes;
+  CodeKeeping keeping(context.replaced ? &context.replaced->subjects : nullptr);
 
   struct Subject {
-    std::string_view name;  // in the run's list of distinct names
-    std::string code;       // the issued code, shortened to 4 characters
+    std::string_view name;            // in the run's list of distinct names
+    std::optional<std::string> kept;  // the code the subject had in the replaced table
+    std::string code;                 // the kept code, or the issued one shortened to 4
   };
   const TextList& names = DistinctSubjectNames(context).names;
   std::vector<Subject> subjects;
   subjects.reserve(names.Size());
+  for (std::size_t i = 0; i < names.Size(); ++i) {
+    const std::string_view name = names[i];
+    subjects.push_back({name, keeping.Keep([&] { return SubjectKey(name); }, stored_codes), {}});
+  }
+  keeping.HoldTheRest(context.codigos_usados, stored_codes);
+  IssuedCodes codigos_usados(context.codigos_usados);
   codigos_usados.Reserve(names.Size());
   context.nombres_vistos.Reserve(names.Size(), names.Bytes());  // empty when a run starts
   // A name NombresVistos already holds adds nothing: the distinct names are the records that
   // remain, and the assignments step finds their rows again by the same list.
   std::string upper;
-  for (std::size_t i = 0; i < names.Size(); ++i) {
-    const std::string_view name = names[i];
-    const std::string base = Left(name, 4);
-    upper = name;
+  for (Subject& subject : subjects) {
+    upper = subject.name;
     MakeUpperAscii(upper);
     context.nombres_vistos.Add(upper);
-
-    const std::string r = codigos_usados.Issue(base, 3);
-    subjects.push_back({name, r.size() <= 4 ? r : r.substr(0, 2) + r.substr(r.size() - 2)});
+    if (subject.kept) {
+      subject.code = *subject.kept;
+      continue;
+    }
+    const std::string r = codigos_usados.Issue(Left(subject.name, 4), 3);
+    subject.code = r.size() <= 4 ? r : r.substr(0, 2) + r.substr(r.size() - 2);
   }
 
   // COD is unique across subjects and activities: a subject whose code has to change keeps clear
   // of the codes the activities will ask for.
-  StoredCodes stored_codes;
-  for (const Subject& subject : subjects) stored_codes.Plan(subject.code);
+  for (const Subject& subject : subjects) {
+    if (!subject.kept) stored_codes.Plan(subject.code);
+  }
   for (const Activity& activity : Activities(context)) stored_codes.Plan(activity.key);
 
   // The fields by position: a school has thousands of subjects.
@@ -73,7 +85,7 @@ void TransformarMaterias(ImportContext& context) {
   context.MakeRoomForWarnings(subjects.size());
   for (const Subject& subject : subjects) {
     const std::string_view name = subject.name;
-    const std::string cod = stored_codes.Claim(subject.code);
+    const std::string cod = subject.kept ? subject.code : stored_codes.Claim(subject.code);
     WarnIfCodeChanged(
         context, tables::kAsignomt, "COD", [&] { return Described("la materia ", name); },
         subject.code, cod);
@@ -98,13 +110,23 @@ void TransformarActividades(ImportContext& context) {
   for (table.First(); !table.Eof(); table.Next()) {
     stored_codes.Reserve(table.TextAt(cod_field, scratch));
   }
+  CodeKeeping keeping(context.replaced ? &context.replaced->activities : nullptr);
   const std::vector<Activity> activities = Activities(context);
-  for (const Activity& activity : activities) stored_codes.Plan(activity.key);
-
+  std::vector<std::optional<std::string>> kept;
+  kept.reserve(activities.size());
   for (const Activity& activity : activities) {
-    const std::string& key = activity.key;
-    const std::string& name = activity.name;
-    const std::string cod = stored_codes.Claim(key);
+    kept.push_back(keeping.Keep([&] { return ActivityKey(activity.key); }, stored_codes));
+  }
+  std::vector<std::string> held;  // activities take their keys, not the rule's codes
+  keeping.HoldTheRest(held, stored_codes);
+  for (std::size_t i = 0; i < activities.size(); ++i) {
+    if (!kept[i]) stored_codes.Plan(activities[i].key);
+  }
+
+  for (std::size_t i = 0; i < activities.size(); ++i) {
+    const std::string& key = activities[i].key;
+    const std::string& name = activities[i].name;
+    const std::string cod = kept[i] ? *kept[i] : stored_codes.Claim(key);
     WarnIfCodeChanged(
         context, tables::kAsignomt, "COD", [&] { return Described("la actividad ", key); }, key,
         cod);

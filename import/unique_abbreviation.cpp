@@ -85,6 +85,10 @@ void StoredCodes::Reserve(std::string_view stored_code) {
   taken_.Insert(CodeKey(AsStoredIn(stored_code, kWidth)));
 }
 
+bool StoredCodes::Stores(std::string_view code) const {
+  return Taken(CodeKey(AsStoredIn(code, kWidth)));
+}
+
 std::string StoredCodes::Claim(std::string_view code) {
   const std::string_view stored = AsStoredIn(code, kWidth);
   const std::uint64_t stored_key = CodeKey(stored);

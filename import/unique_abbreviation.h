@@ -72,6 +72,9 @@ class StoredCodes {
   // Records a code stored by someone else (a row already in the table).
   void Reserve(std::string_view stored_code);
 
+  // Whether a code stored so far equals `code` as the field stores it, without regard to case.
+  bool Stores(std::string_view code) const;
+
  private:
   // Texts of at most kWidth characters, each kept as a number that two texts share exactly when
   // they are equal without regard to letter case.

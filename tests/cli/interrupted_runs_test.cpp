@@ -53,6 +53,8 @@ TEST(InterruptedRunsTest, AnImportKilledAnywhereLeavesTheOldTablesOrTheNewOnes) 
                                     directory.string(), "--nivelex", nivelex.string()};
   };
   ASSERT_EQ(RunProgramLine(import(work.path(), "viejo.xml")).exit_code, 0);
+  // The new set as a re-import over the old one writes it: every key keeps its code.
+  ASSERT_EQ(RunProgramLine(import(reference.path(), "viejo.xml")).exit_code, 0);
   ASSERT_EQ(RunProgramLine(import(reference.path(), "nuevo.xml")).exit_code, 0);
   const Files old_files = Snapshot(work.path());
   const Files old_tables = Tables(work.path());

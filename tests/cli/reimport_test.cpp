@@ -86,7 +86,53 @@ std::string WarningsAndChangesOf(const std::string& out) {
   return out.substr(from, to - from);
 }
 
-TEST(ReimportTest, ACodeThatNowNamesAnotherTeacherIsListedAndTheSolutionFlagged) {
+// Mid-year, a teacher leaves and another with her initials arrives: everyone else keeps the code
+// the solved timetable knows them by, the leaver's lessons are named, and the newcomer gets a code
+// no lesson uses.
+TEST(ReimportTest, EveryKeyKeepsItsCodeAndTheSolvedTimetableStaysRight) {
+  ReimportWorld world;
+  ASSERT_EQ(world.Import(School({kAna, kAlberto, kEva}, {{"A1", "Aula 1"}, {"A2", "Aula 2"}}))
+                .exit_code,
+            0);
+  EXPECT_EQ(ReadColumn(world.work, "PROFT", "ABREV"), (std::vector<std::string>{"GLA", "GLA1",
+                                                                                "PRE"}));
+  WriteSoluc(world.work);
+
+  const ProcessResult again = world.Import(
+      School({kAlberto, kEva}, {{"A1", "Aula 1 (planta baja)"}, {"A2", "Aula 2"}, {"A3", "Aula 3"}}),
+      {"--verbose"});
+  ASSERT_EQ(again.exit_code, 0) << again.err;
+  EXPECT_EQ(ReadColumn(world.work, "PROFT", "ABREV"), (std::vector<std::string>{"GLA1", "PRE"}));
+  EXPECT_NE(again.out.find(": 24 filas; 1 aviso.\n"
+                           "  - SOLUC.DBF tiene 3 clases del profesor 'García López, Ana' (código "
+                           "'GLA', clave 'E1'), que ya no está en el archivo de Aulexa: no se "
+                           "exportarán.\n"
+                           "Cambios respecto a las tablas anteriores:\n"
+                           "  PROFT: 1 quitado\n"
+                           "  AULAT: 1 nuevo, 1 renombrado\n"),
+            std::string::npos)
+      << again.out;
+  EXPECT_NE(again.out.find("    - PROFT: quitado 'E1' (código 'GLA', 'García López, Ana')\n"),
+            std::string::npos)
+      << again.out;
+  EXPECT_EQ(again.out.find("cambia de dueño"), std::string::npos) << again.out;
+
+  // GLA is still the leaver's in the solved timetable, and GLA1 Alberto's.
+  const Record antonio = {"E4", "01/09/2025", "Lengua", "García", "Lara", "Antonio"};
+  ASSERT_EQ(world.Import(School({kAlberto, kEva, antonio}, {{"A1", "Aula 1"}})).exit_code, 0);
+  EXPECT_EQ(ReadColumn(world.work, "PROFT", "ABREV"),
+            (std::vector<std::string>{"GLA1", "PRE", "GLA2"}));
+
+  // A dry run keeps the codes as the import does.
+  const ProcessResult check =
+      world.Import(School({kEva, antonio}, {{"A1", "Aula 1"}}), {"--check"});
+  ASSERT_EQ(check.exit_code, 0) << check.err;
+  EXPECT_NE(check.out.find("  PROFT: 1 quitado\n"), std::string::npos) << check.out;
+}
+
+// With --fresh-codes every code is issued as a first import issues it: Alberto now gets Ana's
+// code, and the solved timetable's lessons of GLA would go to him.
+TEST(ReimportTest, FreshCodesListACodeThatNowNamesAnotherTeacherAndFlagTheSolution) {
   ReimportWorld world;
   const ProcessResult first =
       world.Import(School({kAna, kAlberto, kEva}, {{"A1", "Aula 1"}, {"A2", "Aula 2"}}));
@@ -94,16 +140,11 @@ TEST(ReimportTest, ACodeThatNowNamesAnotherTeacherIsListedAndTheSolutionFlagged)
   EXPECT_NE(first.out.find("\nCambios: no había tablas anteriores con las que comparar.\n"),
             std::string::npos)
       << first.out;
-  // Ana and Alberto share their initials: Alberto's code has a suffix.
-  EXPECT_EQ(ReadColumn(world.work, "PROFT", "ABREV"), (std::vector<std::string>{"GLA", "GLA1",
-                                                                                "PRE"}));
   WriteSoluc(world.work);
 
-  // Ana leaves, a room changes its name and another is added: Alberto now gets Ana's code, and
-  // the solved timetable's lessons of GLA would go to him.
   const ProcessResult again = world.Import(
       School({kAlberto, kEva}, {{"A1", "Aula 1 (planta baja)"}, {"A2", "Aula 2"}, {"A3", "Aula 3"}}),
-      {"--verbose"});
+      {"--verbose", "--fresh-codes"});
   ASSERT_EQ(again.exit_code, 0) << again.err;
   EXPECT_NE(again.out.find(": 24 filas; 1 aviso.\n"
                            "  - SOLUC.DBF, el horario resuelto, se refiere a los códigos "
@@ -128,7 +169,8 @@ TEST(ReimportTest, ACodeThatNowNamesAnotherTeacherIsListedAndTheSolutionFlagged)
 
   // Without SOLUC the same change is listed, with nothing to solve again.
   fs::remove(world.work / "SOLUC.DBF");
-  const ProcessResult back = world.Import(School({kAna, kAlberto, kEva}, {{"A1", "Aula 1"}}));
+  const ProcessResult back =
+      world.Import(School({kAna, kAlberto, kEva}, {{"A1", "Aula 1"}}), {"--fresh-codes"});
   ASSERT_EQ(back.exit_code, 0) << back.err;
   EXPECT_NE(back.out.find("  PROFT: 1 nuevo, 1 cambia de código, 1 código cambia de dueño\n"),
             std::string::npos)

@@ -40,7 +40,9 @@ struct FaultWorld {
     Import(work.path(), "viejo.xml");
     old_files = Snapshot(work.path());
     old_tables = Tables(work.path());
+    // The new set as a re-import over the old one writes it: every key keeps its code.
     ScratchDir reference;
+    Import(reference.path(), "viejo.xml");
     Import(reference.path(), "nuevo.xml");
     new_tables = Tables(reference.path());
   }

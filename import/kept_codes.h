@@ -1,0 +1,96 @@
+// The short codes a re-import keeps. Horadex's solved timetable (SOLUC.DBF) names teachers,
+// subjects, units and rooms by their codes: were the codes issued afresh, one teacher leaving would
+// move the codes of every later teacher with her initials, and the timetable solved before would
+// give her lessons to them. So every platform key keeps the code the replaced table gave it, and a
+// key that is new gets its code by the usual rule, but never one the replaced table held nor one
+// the solved timetable uses for that table, so that no lesson changes owner.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "import/unique_abbreviation.h"
+
+namespace tha {
+
+// What one table of the replaced set held: each key's code, and every code it or the solved
+// timetable used. All texts Windows-1252, as the table reads them back.
+class PreviousCodes {
+ public:
+  // The key's code, as the first row with that key had it; nothing for a key that was not there
+  // or whose code was blank.
+  std::optional<std::string> CodeOf(std::string_view key) const;
+  // Every code the table held and every code the solved timetable uses for its rows.
+  const std::vector<std::string>& Held() const { return held_; }
+
+  void Add(std::string key, std::string code);
+  void Hold(std::string code);
+
+ private:
+  std::unordered_map<std::string, std::string> by_key_;
+  std::vector<std::string> held_;  // each code once, in the order first met
+  std::unordered_set<std::string> held_set_;
+};
+
+// The codes of the tables a re-import replaces.
+struct ReplacedCodes {
+  PreviousCodes teachers;    // PROFT by TeacherKey
+  PreviousCodes rooms;       // AULAT by RoomKey
+  PreviousCodes units;       // GRUPOST by UnitKey
+  PreviousCodes subjects;    // ASIGNOMT subject rows by SubjectKey
+  PreviousCodes activities;  // ASIGNOMT activity rows by CODTAREA
+  // The solved timetable's lessons (rows with a day) by the code each names, field by field:
+  // PROF, ASIG, CODGRUPO, AULA.
+  std::unordered_map<std::string, std::unordered_map<std::string, std::size_t>> lessons;
+
+  // The lessons of SOLUC.DBF whose `field` holds `code`.
+  std::size_t LessonsOf(std::string_view field, std::string_view code) const;
+};
+
+// The keys as the tables store them: cut to their fields, a subject's name without regard to
+// letter case; a teacher or a room without the platform's key by its name. Empty: no key.
+std::string TeacherKey(std::string_view x_empleado, std::string_view f_tomapos,
+                       std::string_view nombre);
+std::string RoomKey(std::string_view depcentro, std::string_view nombre);
+std::string UnitKey(std::string_view clave, std::string_view clavecurso);
+std::string SubjectKey(std::string_view name);
+std::string ActivityKey(std::string_view codtarea);
+
+// The codes of the working directory's tables; nothing when none of the tables a re-import
+// replaces is there. Throws (the table layer's error) when one cannot be read.
+std::optional<ReplacedCodes> ReadReplacedCodes(const std::filesystem::path& working_directory);
+
+// How a step gives its rows their codes on a re-import, in three moves: each row whose key was
+// there keeps its code (Keep), then every held code is taken from the rule's list and from the
+// table's stored codes (HoldTheRest), and only then are the new rows' codes issued as usual.
+// Without previous codes nothing is kept nor held, and codes are issued exactly as on a first
+// import.
+class CodeKeeping {
+ public:
+  explicit CodeKeeping(const PreviousCodes* previous) : previous_(previous) {}
+
+  // The code the row whose key `key()` makes keeps, recorded in `stored`; nothing when the key
+  // is new or blank, its code was blank, or a row before it already keeps that code (codes stay
+  // unique). The key is made only on a re-import.
+  template <typename MakeKey>
+  std::optional<std::string> Keep(const MakeKey& key, StoredCodes& stored) {
+    if (previous_ == nullptr) return std::nullopt;
+    return KeepCode(key(), stored);
+  }
+  // Every held code, into the rule's list (before the list's IssuedCodes is made) and into the
+  // stored codes, so that a new row's code is none of them.
+  void HoldTheRest(std::vector<std::string>& issued, StoredCodes& stored) const;
+
+ private:
+  std::optional<std::string> KeepCode(std::string_view key, StoredCodes& stored);
+
+  const PreviousCodes* previous_;
+};
+
+}  // namespace tha
