@@ -1,6 +1,5 @@
 #include "import/kept_codes.h"
 
-#include <functional>
 #include <utility>
 
 #include "dbase/dbase.h"
@@ -72,9 +71,49 @@ void PreviousCodes::Hold(std::string code) {
 
 std::size_t ReplacedCodes::LessonsOf(std::string_view field, std::string_view code) const {
   const auto of_field = lessons.find(std::string(field));
-  if (of_field == lessons.end()) return 0;
-  const auto found = of_field->second.find(std::string(code));
-  return found == of_field->second.end() ? 0 : found->second;
+  return of_field == lessons.end() ? 0 : of_field->second.Lessons(code);
+}
+
+std::uint64_t LessonTally::Packed(std::string_view code) {
+  std::uint64_t key = std::uint64_t{code.size()} << 56;
+  for (std::size_t i = 0; i < code.size(); ++i) {
+    key |= std::uint64_t{static_cast<unsigned char>(code[i])} << (8 * i);
+  }
+  return key;
+}
+
+std::string LessonTally::Unpacked(std::uint64_t key) {
+  std::string code(static_cast<std::size_t>(key >> 56), '\0');
+  for (std::size_t i = 0; i < code.size(); ++i) code[i] = static_cast<char>(key >> (8 * i));
+  return code;
+}
+
+void LessonTally::Add(std::string_view code, std::size_t lessons) {
+  if (code.size() > kPacked) {
+    long_[std::string(code)] += lessons;
+    return;
+  }
+  const std::uint64_t key = Packed(code);
+  if (last_place_ == HashedPlaces::kNone || key != last_key_) {
+    // A packed code is its own hash.
+    const auto [place, added] = places_.FindOrAdd(
+        key, packed_.size(), [&](std::size_t p) { return packed_[p].first == key; });
+    if (added) packed_.emplace_back(key, 0);
+    last_key_ = key;
+    last_place_ = place;
+  }
+  packed_[last_place_].second += lessons;
+}
+
+std::size_t LessonTally::Lessons(std::string_view code) const {
+  if (code.size() > kPacked) {
+    const auto found = long_.find(std::string(code));
+    return found == long_.end() ? 0 : found->second;
+  }
+  const std::uint64_t key = Packed(code);
+  const std::size_t place =
+      places_.Find(key, [&](std::size_t p) { return packed_[p].first == key; });
+  return place == HashedPlaces::kNone ? 0 : packed_[place].second;
 }
 
 // A teacher or a room without the platform's key is known by its name, as the school knows it;
@@ -167,31 +206,26 @@ std::optional<ReplacedCodes> ReadReplacedCodes(const fs::path& working_directory
   // The solved timetable's codes are held too: a new key given one of them would take over
   // lessons solved for another.
   if (std::optional<dbase::Table> soluc = OpenIfThere(working_directory, tables::kSoluc)) {
-    // Each field's codes counted once per row, in a map searched without a copy of the text; the
-    // distinct codes are held afterwards.
     const char* const fields[] = {"PROF", "ASIG", "CODGRUPO", "AULA"};
-    std::unordered_map<std::string, std::size_t, HashText, std::equal_to<>> counts[4];
     std::size_t at[4];
-    for (std::size_t i = 0; i < 4; ++i) at[i] = soluc->FieldIndex(fields[i]);
+    LessonTally* tallies[4];
+    for (std::size_t i = 0; i < 4; ++i) {
+      at[i] = soluc->FieldIndex(fields[i]);
+      tallies[i] = &codes.lessons[fields[i]];
+    }
     const std::size_t dia = soluc->FieldIndex("DIA");
     std::string scratch;
     for (soluc->First(); !soluc->Eof(); soluc->Next()) {
       const std::size_t lesson = soluc->IntegerAt(dia) != 0 ? 1 : 0;
-      for (std::size_t i = 0; i < 4; ++i) {
-        const std::string_view code = soluc->TextAt(at[i], scratch);
-        auto found = counts[i].find(code);
-        if (found == counts[i].end()) found = counts[i].emplace(std::string(code), 0).first;
-        found->second += lesson;
-      }
+      for (std::size_t i = 0; i < 4; ++i) tallies[i]->Add(soluc->TextAt(at[i], scratch), lesson);
     }
     PreviousCodes* const held_by[] = {&codes.teachers, &codes.subjects, &codes.units,
                                       &codes.rooms};
     for (std::size_t i = 0; i < 4; ++i) {
-      for (const auto& [code, lessons] : counts[i]) {
+      tallies[i]->ForEach([&](const std::string& code, std::size_t) {
         held_by[i]->Hold(code);
         if (held_by[i] == &codes.subjects) codes.activities.Hold(code);
-        if (lessons > 0) codes.lessons[fields[i]].emplace(code, lessons);
-      }
+      });
     }
     soluc->Close();
   }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "import/unique_abbreviation.h"
+#include "text/hashed_places.h"
 
 namespace tha {
 
@@ -38,6 +40,34 @@ class PreviousCodes {
   std::unordered_set<std::string> held_set_;
 };
 
+// The codes one field of the solved timetable holds, each with its lessons (rows with a day). A
+// large school's timetable has some 200,000 rows and a few thousand codes: a code of up to seven
+// bytes is kept as a number (its bytes, its length in the top byte) in a flat table, and a row
+// whose code is the row before's is counted without a look-up. Longer codes (the table of another
+// program) go to a map.
+class LessonTally {
+ public:
+  void Add(std::string_view code, std::size_t lessons);
+  std::size_t Lessons(std::string_view code) const;
+  // Each code once, with its lessons, in no particular order.
+  template <typename Visit>
+  void ForEach(const Visit& visit) const {
+    for (const auto& [key, lessons] : packed_) visit(Unpacked(key), lessons);
+    for (const auto& [code, lessons] : long_) visit(code, lessons);
+  }
+
+ private:
+  static constexpr std::size_t kPacked = 7;
+  static std::uint64_t Packed(std::string_view code);
+  static std::string Unpacked(std::uint64_t key);
+
+  HashedPlaces places_;                                     // a packed code -> its place below
+  std::vector<std::pair<std::uint64_t, std::size_t>> packed_;  // packed code, lessons
+  std::unordered_map<std::string, std::size_t> long_;
+  std::uint64_t last_key_ = 0;
+  std::size_t last_place_ = HashedPlaces::kNone;
+};
+
 // The codes of the tables a re-import replaces.
 struct ReplacedCodes {
   PreviousCodes teachers;    // PROFT by TeacherKey
@@ -45,9 +75,9 @@ struct ReplacedCodes {
   PreviousCodes units;       // GRUPOST by UnitKey
   PreviousCodes subjects;    // ASIGNOMT subject rows by SubjectKey
   PreviousCodes activities;  // ASIGNOMT activity rows by CODTAREA
-  // The solved timetable's lessons (rows with a day) by the code each names, field by field:
-  // PROF, ASIG, CODGRUPO, AULA.
-  std::unordered_map<std::string, std::unordered_map<std::string, std::size_t>> lessons;
+  // The solved timetable's lessons by the code each names, field by field: PROF, ASIG, CODGRUPO,
+  // AULA.
+  std::unordered_map<std::string, LessonTally> lessons;
 
   // The lessons of SOLUC.DBF whose `field` holds `code`.
   std::size_t LessonsOf(std::string_view field, std::string_view code) const;
