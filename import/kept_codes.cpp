@@ -53,15 +53,14 @@ void ReadCodes(dbase::Table& table, std::string_view code_field, PreviousCodes& 
 
 }  // namespace
 
-std::optional<std::string> PreviousCodes::CodeOf(std::string_view key) const {
+const std::vector<std::string>* PreviousCodes::CodesOf(std::string_view key) const {
   const auto found = by_key_.find(std::string(key));
-  if (found == by_key_.end() || TrimControl(found->second).empty()) return std::nullopt;
-  return found->second;
+  return found == by_key_.end() ? nullptr : &found->second;
 }
 
 void PreviousCodes::Add(std::string key, std::string code) {
   if (key.empty()) return;
-  by_key_.try_emplace(std::move(key), std::move(code));
+  by_key_[std::move(key)].push_back(std::move(code));
 }
 
 void PreviousCodes::Hold(std::string code) {
@@ -232,11 +231,15 @@ std::optional<ReplacedCodes> ReadReplacedCodes(const fs::path& working_directory
   return codes;
 }
 
-std::optional<std::string> CodeKeeping::KeepCode(std::string_view key, StoredCodes& stored) {
+std::optional<std::string> CodeKeeping::KeepCode(const std::string& key, StoredCodes& stored) {
   if (key.empty()) return std::nullopt;
-  std::optional<std::string> code = previous_->CodeOf(key);
-  if (!code || stored.Stores(*code)) return std::nullopt;
-  stored.Reserve(*code);
+  const std::vector<std::string>* codes = previous_->CodesOf(key);
+  if (codes == nullptr) return std::nullopt;
+  std::size_t& taken = taken_[key];
+  if (taken >= codes->size()) return std::nullopt;
+  const std::string& code = (*codes)[taken++];
+  if (TrimControl(code).empty() || stored.Stores(code)) return std::nullopt;
+  stored.Reserve(code);
   return code;
 }
 

@@ -25,9 +25,9 @@ namespace tha {
 // timetable used. All texts Windows-1252, as the table reads them back.
 class PreviousCodes {
  public:
-  // The key's code, as the first row with that key had it; nothing for a key that was not there
-  // or whose code was blank.
-  std::optional<std::string> CodeOf(std::string_view key) const;
+  // The codes of the rows with that key, in table order (most keys have one; subjects whose names
+  // agree in the table's 40 characters share one); nothing for a key that was not there.
+  const std::vector<std::string>* CodesOf(std::string_view key) const;
   // Every code the table held and every code the solved timetable uses for its rows.
   const std::vector<std::string>& Held() const { return held_; }
 
@@ -35,7 +35,7 @@ class PreviousCodes {
   void Hold(std::string code);
 
  private:
-  std::unordered_map<std::string, std::string> by_key_;
+  std::unordered_map<std::string, std::vector<std::string>> by_key_;
   std::vector<std::string> held_;  // each code once, in the order first met
   std::unordered_set<std::string> held_set_;
 };
@@ -107,7 +107,8 @@ class CodeKeeping {
 
   // The code the row whose key `key()` makes keeps, recorded in `stored`; nothing when the key
   // is new or blank, its code was blank, or a row before it already keeps that code (codes stay
-  // unique). The key is made only on a re-import.
+  // unique). Rows with one key take that key's codes in table order, as the comparison with the
+  // replaced tables pairs them. The key is made only on a re-import.
   template <typename MakeKey>
   std::optional<std::string> Keep(const MakeKey& key, StoredCodes& stored) {
     if (previous_ == nullptr) return std::nullopt;
@@ -118,9 +119,10 @@ class CodeKeeping {
   void HoldTheRest(std::vector<std::string>& issued, StoredCodes& stored) const;
 
  private:
-  std::optional<std::string> KeepCode(std::string_view key, StoredCodes& stored);
+  std::optional<std::string> KeepCode(const std::string& key, StoredCodes& stored);
 
   const PreviousCodes* previous_;
+  std::unordered_map<std::string, std::size_t> taken_;  // a key -> how many of its codes rows took
 };
 
 }  // namespace tha

@@ -127,9 +127,10 @@ void TransformarActividades(ImportContext& context) {
     const std::string& key = activities[i].key;
     const std::string& name = activities[i].name;
     const std::string cod = kept[i] ? *kept[i] : stored_codes.Claim(key);
+    // A kept code was the school's before: it is not changed now.
     WarnIfCodeChanged(
-        context, tables::kAsignomt, "COD", [&] { return Described("la actividad ", key); }, key,
-        cod);
+        context, tables::kAsignomt, "COD", [&] { return Described("la actividad ", key); },
+        kept[i] ? cod : key, cod);
     WarnIfCut(context, tables::kAsignomt, "CODTAREA", key);
 
     table.Append();

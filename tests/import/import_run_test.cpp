@@ -302,5 +302,34 @@ TEST(ImportReportTest, TheSummaryGroupsTheWarningsByKind) {
       << details;
 }
 
+// Re-importing the file the tables came from changes nothing, where the short-code rule had most
+// to do: subject names alike in the table's 40 characters, teachers with the same initials, rooms
+// without a code of the platform, an activity whose key is cut to 4 characters.
+TEST(ImportRunTest, ReimportingTheSameFileKeepsEveryTableAsItWas) {
+  RunWorld world;
+  const std::string forty(40, 'x');
+  const fs::path file = world.Exchange({
+      {"MATERIAS", {{"12", "M1", forty + " uno"}, {"12", "M2", forty + " dos"},
+                    {"12", "M3", "Lengua"}}},
+      {"ACTIVIDADES", {{"A", "10002", "Guardia"}, {"A", "10003", "Recreo"}}},
+      {"EMPLEADOS", {{"E1", "2024-09-01", "Lengua", "García", "López", "Ana"},
+                     {"E2", "2024-09-01", "Lengua", "Gómez", "Luna", "Alberto"},
+                     {"", "", "Lengua", "Gil", "Lara", "Ángel"}}},
+      {"DEPENDENCIAS", {{"", "Laboratorio de Física"}, {"", "Laboratorio de Química"}}},
+      {"CURSOS_DEL_CENTRO", {{"12", "1º ESO"}}},
+      {"UNIDADES", {{"U1", "1ESO A", "12"}, {"U2", "1ESO B", "12"}}},
+      {"JORNADAS_ESCOLARES", {{"J1", "Jornada ordinaria", "01/09/2024", "30/06/2025"}}},
+      {"TRAMOS_HORARIOS", {{"T1", "1ª", "480", "540", "J1"}}},
+  });
+  ASSERT_EQ(world.Run(file), RunOutcome::kCompleted);
+  const Files first = Tables(world.work.path());
+  const std::size_t warnings = world.report.warnings.size();
+  ASSERT_EQ(world.Run(file), RunOutcome::kCompleted);
+  EXPECT_EQ(Tables(world.work.path()), first);
+  EXPECT_EQ(world.report.changes.SummaryLines(),
+            std::vector<std::string>{"Cambios: ninguno en las claves, los códigos ni los nombres."});
+  EXPECT_LE(world.report.warnings.size(), warnings);
+}
+
 }  // namespace
 }  // namespace tha::test
