@@ -234,7 +234,7 @@ void CompareWithWorkingTables(const fs::path& working_directory, const fs::path&
 
 }  // namespace
 
-std::string ImportReport::Text(bool every_warning, bool beneath_summary) const {
+std::string ImportReport::Text(bool every_warning) const {
   std::string text = checked ? "Comprobación: no se ha escrito nada; la importación escribiría:\n"
                              : "Tablas de trabajo escritas:\n";
   for (const auto& [table, count] : rows) {
@@ -248,7 +248,7 @@ std::string ImportReport::Text(bool every_warning, bool beneath_summary) const {
   if (!backup.empty()) {
     text += "Copia de las tablas sustituidas: " + files::PathText(backup) + "\n";
   }
-  text += changes.Text(!beneath_summary);
+  text += changes.Text();
   if (every_warning) text += FullWarningList(warnings);
   return text;
 }

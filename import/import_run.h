@@ -34,10 +34,10 @@ struct ImportReport {
   std::filesystem::path backup;  // the folder that keeps the replaced tables; empty: none made
   TableSetChanges changes;       // what the new tables change in the ones they replace
   bool checked = false;          // a dry run: nothing was written
-  // For a person (UTF-8): the rows of each table, the template, and every warning; without
-  // `every_warning`, the warnings are left to the summary. `beneath_summary`: printed right after
-  // Summary(), so the lines that say what changed at a glance are not said again.
-  std::string Text(bool every_warning = true, bool beneath_summary = false) const;
+  // For a person (UTF-8), beneath the summary: the rows of each table, the template, every change
+  // and every warning; without `every_warning`, the warnings are left to the summary. What the
+  // summary says (the changes at a glance) is not said again.
+  std::string Text(bool every_warning = true) const;
   // At a glance (UTF-8): where the tables are, the rows written and the number of warnings, then
   // the warnings grouped by kind, one line each, then what changed in each table.
   std::string Summary() const;

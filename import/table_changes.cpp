@@ -211,15 +211,12 @@ std::vector<std::string> TableSetChanges::SummaryLines() const {
   return lines;
 }
 
-std::string TableSetChanges::Text(bool with_summary) const {
+std::string TableSetChanges::Text() const {
   std::string text;
-  if (with_summary) {
-    for (const std::string& line : SummaryLines()) text += line + "\n";
-  }
   for (const TableChanges& table : tables) {
     for (const std::string& line : table.DetailLines()) text += "    - " + line + "\n";
   }
-  return text;
+  return text.empty() ? text : "Cambios, uno por línea:\n" + text;
 }
 
 TableSetChanges CompareTableSets(const fs::path& before, const fs::path& after) {

@@ -49,9 +49,9 @@ struct TableSetChanges {
   bool CodesChangeOwner() const;
   // The summary's lines (UTF-8): one per table with changes, or one that says why there are none.
   std::vector<std::string> SummaryLines() const;
-  // The report's section (UTF-8): the summary's lines, then every change; without
-  // `with_summary`, every change alone, for a report printed beneath its summary.
-  std::string Text(bool with_summary = true) const;
+  // The report's section beneath the summary (UTF-8): every change, a line each; nothing when
+  // there is none (the summary's lines say so).
+  std::string Text() const;
 };
 
 // Compares the tables of `before` (the working directory, names in any case) with those of

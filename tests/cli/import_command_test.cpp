@@ -240,13 +240,20 @@ TEST(ImportCommandTest, VerboseListsEveryWarningAfterTheGroupedSummary) {
   const std::size_t backup = verbose.out.find("Copia de las tablas sustituidas: ");
   ASSERT_NE(backup, std::string::npos) << verbose.out;
   verbose.out.erase(backup, verbose.out.find('\n', backup) + 1 - backup);
-  // The same school again: nothing changes.
+  // The same school again: nothing changes, as the summary says once; the report beneath it is
+  // the first import's, but for the codes changed then, which are kept now and change nothing.
   std::string report = ReadFile(SourceDir() / "tests" / "data" / "example-school" / "report.txt");
-  const std::string first = "Cambios: no había tablas anteriores con las que comparar.\n";
-  ASSERT_NE(report.find(first), std::string::npos);
-  report.replace(report.find(first), first.size(),
-                 "Cambios: ninguno en las claves, los códigos ni los nombres.\n");
-  EXPECT_NE(verbose.out.find("\n\n" + report), std::string::npos) << verbose.out;
+  for (std::size_t at = report.find("  - ASIGNOMT.COD:"); at != std::string::npos;
+       at = report.find("  - ASIGNOMT.COD:")) {
+    report.erase(at, report.find('\n', at) + 1 - at);
+  }
+  ASSERT_NE(report.find("Avisos (4):\n"), std::string::npos);
+  report.replace(report.find("Avisos (4):\n"), 12, "Avisos (2):\n");
+  EXPECT_NE(verbose.out.find("\nCambios: ninguno en las claves, los códigos ni los nombres.\n\n" +
+                             report),
+            std::string::npos)
+      << verbose.out;
+  EXPECT_EQ(verbose.out.find("Cambios: ninguno"), verbose.out.rfind("Cambios: ninguno"));
 
   EXPECT_EQ(world.Import({xml, "--verbose=1"}).exit_code, 2);
 }

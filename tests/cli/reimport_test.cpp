@@ -137,9 +137,11 @@ TEST(ReimportTest, FreshCodesListACodeThatNowNamesAnotherTeacherAndFlagTheSoluti
   const ProcessResult first =
       world.Import(School({kAna, kAlberto, kEva}, {{"A1", "Aula 1"}, {"A2", "Aula 2"}}));
   ASSERT_EQ(first.exit_code, 0) << first.err;
+  // Said once: in the summary, not again in the report beneath it.
   EXPECT_NE(first.out.find("\nCambios: no había tablas anteriores con las que comparar.\n"),
             std::string::npos)
       << first.out;
+  EXPECT_EQ(first.out.find("Cambios: no había"), first.out.rfind("Cambios: no había"));
   WriteSoluc(world.work);
 
   const ProcessResult again = world.Import(
