@@ -21,8 +21,8 @@ AssignmentIndex::AssignmentIndex(std::size_t rows, std::size_t text_bytes) {
   memory::ReserveAtOnce(text_, text_bytes);
 }
 
-void AssignmentIndex::Add(std::string_view casig, std::string_view cgrup,
-                          std::string_view markup) {
+std::uint32_t AssignmentIndex::Add(std::string_view casig, std::string_view cgrup,
+                                   std::string_view markup) {
   if ((rows_ + 1) * 4 > slots_.size() * 3) {
     throw std::logic_error("AssignmentIndex: more rows than it was sized for");
   }
@@ -30,8 +30,9 @@ void AssignmentIndex::Add(std::string_view casig, std::string_view cgrup,
     throw std::length_error("AssignmentIndex: a row's texts are too long");
   }
   const std::uint64_t head = Head(casig, cgrup);
-  Slot& slot = slots_[SlotOf(Hash(casig, cgrup), head, casig, cgrup)];
-  if (slot.markup_size != 0) return;
+  const std::size_t place = SlotOf(Hash(casig, cgrup), head, casig, cgrup);
+  Slot& slot = slots_[place];
+  if (slot.markup_size != 0) return kNone;
   slot = {head, static_cast<std::uint32_t>(text_.size()),
           static_cast<std::uint16_t>(markup.size()), static_cast<std::uint8_t>(casig.size()),
           static_cast<std::uint8_t>(cgrup.size())};
@@ -39,6 +40,7 @@ void AssignmentIndex::Add(std::string_view casig, std::string_view cgrup,
   text_ += cgrup;
   text_ += markup;
   ++rows_;
+  return static_cast<std::uint32_t>(place);
 }
 
 std::optional<std::string_view> AssignmentIndex::Find(std::string_view casig,

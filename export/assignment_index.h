@@ -21,10 +21,11 @@ class AssignmentIndex {
   // texts are expected to take together: reserved at once, the text is not copied as it grows.
   AssignmentIndex(std::size_t rows, std::size_t text_bytes);
 
-  // A row, unless its pair is there already. The markup is never empty. Throws std::logic_error
-  // for more rows than the index was sized for, and std::length_error for a code longer than a
-  // table's field (255 bytes) or a markup of 64 KiB or more.
-  void Add(std::string_view casig, std::string_view cgrup, std::string_view markup);
+  // A row, unless its pair is there already; where it went (as Place gives it), or kNone for a
+  // pair already there. The markup is never empty. Throws std::logic_error for more rows than the
+  // index was sized for, and std::length_error for a code longer than a table's field (255 bytes)
+  // or a markup of 64 KiB or more.
+  std::uint32_t Add(std::string_view casig, std::string_view cgrup, std::string_view markup);
 
   // The row's markup, or nothing. It lasts as long as the index, once every row is added.
   std::optional<std::string_view> Find(std::string_view casig, std::string_view cgrup) const;

@@ -9,6 +9,8 @@
 #include <system_error>
 
 #include "export/document_frame.h"
+#include "export/platform_keys.h"
+#include "export/teacher_groups.h"
 #include "export/transformar_horarios.h"
 #include "dbase/dbase.h"
 #include "exchange/document_stream.h"
@@ -118,8 +120,9 @@ fs::path DefaultOutputPath(const fs::path& input) {
 }
 
 std::string ExportReport::Text(bool every_warning) const {
-  std::string text = "Archivo escrito: " + files::PathText(output) + "\n";
-  text += "Profesores: " + std::to_string(teachers) + "\n";
+  // The file written is the summary's first statement; the report, shown beneath it, does not
+  // say it again.
+  std::string text = "Profesores: " + std::to_string(teachers) + "\n";
   text += "Actividades escritas: " + std::to_string(activities) + "\n";
   if (every_warning) text += FullWarningList(warnings);
   return text;
@@ -165,14 +168,17 @@ RunOutcome RunExport(RunContext& context, RunHost& host, ExportReport* report,
     }
     // The exchange file is read before the tables, and all of it but what surrounds its root is
     // let go before they are: a large school's file and tables are never in memory together, and
-    // the tables take the memory the file's tree had. What is wrong with the file is still told
-    // only after what is wrong with the tables.
+    // the tables take the memory the file's tree had. Only the platform's keys stay, to check the
+    // written timetable against. What is wrong with the file is still told only after what is
+    // wrong with the tables.
     std::optional<ExchangeDocument> document;
     std::string academic_year;
+    PlatformKeys platform_keys;
     std::exception_ptr document_error;
     try {
       document = ExchangeDocument::Load(input);
       academic_year = AcademicYear(*document, context.archivo_xml);
+      platform_keys = PlatformKeys(*document);
       document->DropRoot();
     } catch (...) {
       document_error = std::current_exception();
@@ -195,16 +201,19 @@ RunOutcome RunExport(RunContext& context, RunHost& host, ExportReport* report,
     }
     const PeriodDates dates = ReadPeriodDates(directory);
 
+    // The frame counts the teacher groups that follow it: a teacher under several codes is one.
+    const TeacherGroups teachers(tables.profesor);
     pugi::xml_node horarios = BuildDocumentFrame(
-        *document, academic_year, tables.profesor.RecordCount(), FechaText(std::time(nullptr)));
+        *document, academic_year, teachers.Groups().size(), FechaText(std::time(nullptr)));
     // A save of this output that a killed process cut short left its temporary file beside it.
     files::RemoveAbandonedTemporaries(result.output);
     // The teacher timetables go to the file as they are written: a large school's would not fit
     // in memory as a tree. The file replaces the output only at Finish.
     StreamingSave save(*document, horarios, result.output);
-    HorariosTables horarios_tables{tables.soluc,  tables.grupos, tables.profesor, tables.aulas,
+    HorariosTables horarios_tables{tables.soluc,  tables.grupos, tables.aulas,
                                    tables.nomasg, tables.tramos, tables.asig};
-    TransformarHorarios(horarios_tables, save.Markup(), dates.inicio, dates.fin, result);
+    TransformarHorarios(horarios_tables, teachers, platform_keys, save.Markup(), dates.inicio,
+                        dates.fin, result);
     tables.CloseAll();
     save.Finish();
   }

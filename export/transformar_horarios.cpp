@@ -6,7 +6,6 @@
 #include <functional>
 #include <initializer_list>
 #include <limits>
-#include <optional>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "export/assignment_index.h"
+#include "export/platform_check.h"
 #include "storage/memory.h"
 #include "text/ascii.h"
 #include "text/hashed_places.h"
@@ -29,11 +29,8 @@ void RequireFields(const dbase::Table& table, std::initializer_list<std::string_
   for (std::string_view name : names) table.FieldIndex(name);
 }
 
-struct Teacher {
-  std::string abrev;
-  std::string x_empleado;
-  std::string f_tomapos;
-};
+using Finding = PlatformCheck::Finding;
+using Key = PlatformKeys::Key;
 
 // A lesson with a day as grouping SOLUC found it: its place, to read the row again when it is
 // written; its slot number, converted while grouping as a walk of the rows would; and where its
@@ -47,13 +44,14 @@ struct LessonRef {
 
 // A lesson's texts as views into SOLUC's row (or into scratch strings of the caller).
 struct Lesson {
+  std::string_view prof;
   std::string_view dia;  // as text: it begins the day-and-slot key
   std::int32_t hora = 0;
   std::string_view asig;
   std::string_view codgrupo;
   std::string_view tarea;
   std::string_view aula;
-  std::optional<std::string_view> assignment;
+  std::uint32_t assignment = AssignmentIndex::kNone;  // its ASIGT row's place in the index
 };
 
 // A DIASHORAST row, with the markup of the `dato` elements it gives, made when a lesson first
@@ -65,14 +63,38 @@ struct Slot {
   std::string horahasta;
   std::string day_markup;      // N_DIASEMANA, X_TRAMO
   std::string minutes_markup;  // N_HORINI, N_HORFIN
+  Finding tramo = PlatformCheck::kNone;
 };
 
 // A GRUPOST row, as the markup it gives: X_UNIDAD, and X_OFERTAMATRIG with an empty
 // X_MATERIAOMG for a lesson of the unit that no ASIGT row names (none when GRUPOST, written by
 // another program, has no CLAVECURSO).
 struct Unit {
+  std::string clave;
+  std::string clavecurso;
   std::string unit_markup;
   std::string course_markup;
+  Finding unidad = PlatformCheck::kNone;     // X_UNIDAD
+  Finding in_course = PlatformCheck::kNone;  // X_UNIDAD with its own CLAVECURSO
+};
+
+// An AULAT row: the platform's room code, when the import kept one.
+struct Room {
+  std::string depcentro;
+  Finding dependencia = PlatformCheck::kNone;  // of the code written: DEPCENTRO, else ABREV
+};
+
+// An ASIGNOMT row: the activity key, and whether the row is an activity (ESTAREA).
+struct Activity {
+  std::string codtarea;
+  bool estarea = false;
+  Finding actividad = PlatformCheck::kNone;
+};
+
+// What the platform's file lacks of an ASIGT row's keys.
+struct AssignmentFindings {
+  Finding subject = PlatformCheck::kNone;       // X_OFERTAMATRIG with X_MATERIAOMG
+  Finding unit_in_course = PlatformCheck::kNone;  // its unit's X_UNIDAD with X_OFERTAMATRIG
 };
 
 // Keys looked up by a view, so that a lesson's texts need no copy; the first value of a key stays.
@@ -106,16 +128,43 @@ std::string DatoMarkup(
 }
 
 // The lookups of one run. Each keeps, for a key, the first row in record order (TryEmplace
-// never replaces), which is the row a walk from the first record would stop at.
+// never replaces), which is the row a walk from the first record would stop at. What the
+// platform's file lacks of a row's keys is found once, with the row.
 struct Lookups {
+  explicit Lookups(AssignmentIndex index) : asignaciones(std::move(index)) {}
+
   AssignmentIndex asignaciones;           // ASIGT CASIG, CGRUP
-  TextMap<std::string> codtareas;         // ASIGNOMT COD
+  // Only the few rows with keys the file lacks, by their place in the index.
+  std::unordered_map<std::uint32_t, AssignmentFindings> assignment_findings;
+  TextMap<Activity> codtareas;            // ASIGNOMT COD
   TextMap<Slot> tramos;                   // DIASHORAST DIHO
   TextMap<Unit> unidades;                 // GRUPOST ABREV
-  TextMap<std::string> dependencias;      // AULAT ABREV
+  TextMap<Room> dependencias;             // AULAT ABREV
 };
 
-Lookups ReadLookups(HorariosTables& tables, const MarkupWriter& out) {
+// GRUPOST first: an assignment's unit is looked up as its row is read.
+Lookups ReadLookups(HorariosTables& tables, const MarkupWriter& out, PlatformCheck& check) {
+  // first GRUPOST row with the code gives the unit key, and the course key of its lessons
+  // without an assignment
+  TextMap<Unit> unidades;
+  const bool courses = tables.grupos.HasField("CLAVECURSO");
+  for (tables.grupos.First(); !tables.grupos.Eof(); tables.grupos.Next()) {
+    const std::string clave = tables.grupos.AsText("CLAVE");
+    const std::string clavecurso = courses ? tables.grupos.AsText("CLAVECURSO") : std::string();
+    const auto [unit, added] = unidades.TryEmplace(
+        tables.grupos.AsText("ABREV"),
+        Unit{clave, clavecurso, DatoMarkup(out, {{kXUnidad, clave}}),
+             courses ? DatoMarkup(out, {{kXOfertamatrig, clavecurso}, {kXMateriaomg, ""}})
+                     : std::string(),
+             PlatformCheck::kNone, PlatformCheck::kNone});
+    if (!added) continue;
+    unit->unidad = check.Key(Key::kUnidad, clave);
+    // An unknown unit is told as such, not again as one outside its course.
+    if (unit->unidad == PlatformCheck::kNone) {
+      unit->in_course = check.UnitInCourse(clave, clavecurso);
+    }
+  }
+
   dbase::Table& asig = tables.asig;
   // first ASIGT row with the subject and unit gives both keys
   const std::size_t casig = asig.FieldIndex("CASIG");
@@ -130,44 +179,65 @@ Lookups ReadLookups(HorariosTables& tables, const MarkupWriter& out) {
   for (const std::size_t field : {casig, cgrup, clave, clavecurso}) {
     row_bytes += static_cast<std::size_t>(asig.Fields()[field].length);
   }
-  Lookups lookups{AssignmentIndex(asig.RecordCount(), asig.RecordCount() * row_bytes),
-                  {}, {}, {}, {}};
+  Lookups lookups(AssignmentIndex(asig.RecordCount(), asig.RecordCount() * row_bytes));
+  lookups.unidades = std::move(unidades);
   std::string scratch[4];
   for (asig.First(); !asig.Eof(); asig.Next()) {
+    const std::string_view course = asig.TextAt(clavecurso, scratch[0]);
+    const std::string_view subject = asig.TextAt(clave, scratch[1]);
+    const std::string_view unit_code = asig.TextAt(cgrup, scratch[3]);
     markup.clear();
-    out.AppendTextElement(markup, kXOfertamatrig, asig.TextAt(clavecurso, scratch[0]));
-    out.AppendTextElement(markup, kXMateriaomg, asig.TextAt(clave, scratch[1]));
-    lookups.asignaciones.Add(asig.TextAt(casig, scratch[2]), asig.TextAt(cgrup, scratch[3]),
-                             markup);
+    out.AppendTextElement(markup, kXOfertamatrig, course);
+    out.AppendTextElement(markup, kXMateriaomg, subject);
+    const std::uint32_t place =
+        lookups.asignaciones.Add(asig.TextAt(casig, scratch[2]), unit_code, markup);
+    if (place == AssignmentIndex::kNone) continue;
+    // A lesson of this row names the unit of its CGRUP, as the lesson's CODGRUPO is the same;
+    // mostly with the unit's own course, already checked with the unit.
+    AssignmentFindings findings{check.Subject(course, subject), PlatformCheck::kNone};
+    if (const Unit* unit = lookups.unidades.Find(unit_code);
+        unit != nullptr && unit->unidad == PlatformCheck::kNone) {
+      findings.unit_in_course = course == unit->clavecurso
+                                    ? unit->in_course
+                                    : check.UnitInCourse(unit->clave, course);
+    }
+    if (findings.subject != PlatformCheck::kNone ||
+        findings.unit_in_course != PlatformCheck::kNone) {
+      lookups.assignment_findings.emplace(place, findings);
+    }
   }
-  // first ASIGNOMT row with the code gives the activity key, even an empty one
+  // first ASIGNOMT row with the code gives the activity key, even an empty one; an ASIGNOMT
+  // without ESTAREA (written by another program) has no activity rows
+  const bool activities = tables.nomasg.HasField("ESTAREA");
+  const std::size_t estarea = activities ? tables.nomasg.FieldIndex("ESTAREA") : 0;
   for (tables.nomasg.First(); !tables.nomasg.Eof(); tables.nomasg.Next()) {
-    lookups.codtareas.TryEmplace(tables.nomasg.AsText("COD"), tables.nomasg.AsText("CODTAREA"));
+    const auto [activity, added] = lookups.codtareas.TryEmplace(
+        tables.nomasg.AsText("COD"),
+        Activity{tables.nomasg.AsText("CODTAREA"), activities && tables.nomasg.LogicalAt(estarea),
+                 PlatformCheck::kNone});
+    if (added) activity->actividad = check.Key(Key::kActividad, activity->codtarea);
   }
   // first DIASHORAST row with the key gives the day, slot and clocks
   for (tables.tramos.First(); !tables.tramos.Eof(); tables.tramos.Next()) {
-    lookups.tramos.TryEmplace(tables.tramos.AsText("DIHO"),
-                               Slot{tables.tramos.AsText("DIA"), tables.tramos.AsText("CODDIHO"),
-                                    tables.tramos.AsText("HORADESDE"),
-                                    tables.tramos.AsText("HORAHASTA"), {}, {}});
-  }
-  // first GRUPOST row with the code gives the unit key, and the course key of its lessons
-  // without an assignment
-  const bool courses = tables.grupos.HasField("CLAVECURSO");
-  for (tables.grupos.First(); !tables.grupos.Eof(); tables.grupos.Next()) {
-    lookups.unidades.TryEmplace(
-        tables.grupos.AsText("ABREV"),
-        Unit{DatoMarkup(out, {{kXUnidad, tables.grupos.AsText("CLAVE")}}),
-             courses ? DatoMarkup(out, {{kXOfertamatrig, tables.grupos.AsText("CLAVECURSO")},
-                                   {kXMateriaomg, ""}})
-                     : std::string()});
+    const auto [slot, added] = lookups.tramos.TryEmplace(
+        tables.tramos.AsText("DIHO"),
+        Slot{tables.tramos.AsText("DIA"), tables.tramos.AsText("CODDIHO"),
+             tables.tramos.AsText("HORADESDE"), tables.tramos.AsText("HORAHASTA"), {}, {},
+             PlatformCheck::kNone});
+    if (added) slot->tramo = check.Key(Key::kTramo, slot->coddiho);
   }
   // first AULAT row with the code gives the platform's room code; an AULAT without these
   // fields (written by another program) leaves the rooms as SOLUC has them
   if (tables.aulas.HasField("ABREV") && tables.aulas.HasField("DEPCENTRO")) {
     for (tables.aulas.First(); !tables.aulas.Eof(); tables.aulas.Next()) {
-      lookups.dependencias.TryEmplace(tables.aulas.AsText("ABREV"),
-                                       tables.aulas.AsText("DEPCENTRO"));
+      const std::string abrev = tables.aulas.AsText("ABREV");
+      const auto [room, added] =
+          lookups.dependencias.TryEmplace(abrev, Room{tables.aulas.AsText("DEPCENTRO"),
+                                                      PlatformCheck::kNone});
+      if (added) {
+        room->dependencia =
+            check.Key(Key::kDependencia, IsBlank(room->depcentro) ? abrev : room->depcentro);
+      }
     }
   }
   return lookups;
@@ -248,21 +318,33 @@ Constants MakeConstants(const MarkupWriter& out, const std::string& fecha_inicio
 
 // One activity group, made whole straight into the writer's markup: its start tag and its
 // children are always the same elements. `key` is the caller's, so that a lesson builds no new
-// string.
+// string. Each key the platform's file lacks is counted with the lesson; most were found with
+// the row that gives them.
 void WriteActivity(MarkupWriter& out, std::size_t k, const Lesson& lesson, Lookups& lookups,
-                   const Constants& constants, std::string& key, Problems& problems) {
+                   const Constants& constants, std::string& key, Problems& problems,
+                   PlatformCheck& check) {
   char digits[24];
+  const LessonPlace place{lesson.prof, lesson.dia, lesson.hora};
 
   std::string_view tarea = lesson.tarea;
+  const Activity* activity = nullptr;
   if (IsBlank(tarea)) {
-    if (const std::string* found = lookups.codtareas.Find(lesson.asig)) {
-      tarea = *found;
+    activity = lookups.codtareas.Find(lesson.asig);
+    if (activity != nullptr) {
+      tarea = activity->codtarea;
+      check.Count(activity->actividad, place);
     }
+  } else {
+    check.Count(check.Key(Key::kActividad, tarea), place);
   }
-  // A duty (guard, meeting: an activity key and no unit) has no unit or assignment to miss.
+  // A duty (guard, meeting: an activity key and no unit) has no unit or assignment to miss; nor
+  // has an activity with a unit (a tutoring hour), which no ASIGT row names by design.
   const bool duty = IsBlank(lesson.codgrupo) && !IsBlank(tarea);
-  if (!lesson.assignment && !duty) {
-    problems.assignments.Add(std::string(lesson.asig) + "/" + std::string(lesson.codgrupo));
+  if (lesson.assignment == AssignmentIndex::kNone && !duty) {
+    if (activity == nullptr) activity = lookups.codtareas.Find(lesson.asig);
+    if (activity == nullptr || !activity->estarea) {
+      problems.assignments.Add(std::string(lesson.asig) + "/" + std::string(lesson.codgrupo));
+    }
   }
 
   const std::string* day = &constants.no_slot_day;
@@ -281,6 +363,7 @@ void WriteActivity(MarkupWriter& out, std::size_t k, const Lesson& lesson, Looku
     }
     day = &slot.day_markup;
     minutes = &slot.minutes_markup;
+    check.Count(slot.tramo, place);
   } else {
     problems.slots.Add(key);
   }
@@ -288,10 +371,12 @@ void WriteActivity(MarkupWriter& out, std::size_t k, const Lesson& lesson, Looku
   // The room goes back under the platform's code where the import kept one beside the short code.
   std::string_view room;
   if (!IsBlank(lesson.aula)) {
-    room = lesson.aula;
-    if (const std::string* found = lookups.dependencias.Find(lesson.aula);
-        found != nullptr && !IsBlank(*found)) {
-      room = *found;
+    if (const Room* found = lookups.dependencias.Find(lesson.aula)) {
+      room = IsBlank(found->depcentro) ? lesson.aula : std::string_view(found->depcentro);
+      check.Count(found->dependencia, place);
+    } else {
+      room = lesson.aula;
+      check.Count(check.Key(Key::kDependencia, room), place);
     }
   }
 
@@ -300,6 +385,7 @@ void WriteActivity(MarkupWriter& out, std::size_t k, const Lesson& lesson, Looku
   if (const Unit* found = lookups.unidades.Find(lesson.codgrupo)) {
     own_unit = found;
     unit = &own_unit->unit_markup;
+    check.Count(own_unit->unidad, place);
   } else if (!duty) {
     problems.units.Add(std::string(lesson.codgrupo));
   }
@@ -308,13 +394,22 @@ void WriteActivity(MarkupWriter& out, std::size_t k, const Lesson& lesson, Looku
   // lesson of a unit that no ASIGT row names (a tutoring hour: an activity and a unit, no
   // subject) still belongs to the unit's course.
   std::string_view assignment = constants.no_assignment;
-  if (lesson.assignment) {
-    assignment = *lesson.assignment;
+  if (lesson.assignment != AssignmentIndex::kNone) {
+    assignment = lookups.asignaciones.MarkupAt(lesson.assignment);
+    if (!lookups.assignment_findings.empty()) {
+      if (const auto found = lookups.assignment_findings.find(lesson.assignment);
+          found != lookups.assignment_findings.end()) {
+        check.Count(found->second.subject, place);
+        check.Count(found->second.unit_in_course, place);
+      }
+    }
   } else if (own_unit != nullptr && !own_unit->course_markup.empty() &&
              !IsBlank(lesson.codgrupo)) {
     assignment = own_unit->course_markup;
+    check.Count(own_unit->in_course, place);
   }
 
+  // The activity every lesson of a subject gets: the platform's own, no key of the school's.
   if (IsBlank(tarea)) tarea = "1";
 
   out.MarkupMadeBy([&](std::string& markup) {
@@ -350,18 +445,18 @@ struct SolucFields {
 // Teachers who share a code share its first teacher's lessons, as the filter would show them.
 class GroupedLessons {
  public:
-  GroupedLessons(dbase::Table& soluc, const SolucFields& field,
-                 const std::vector<Teacher>& teachers, Lookups& lookups, Problems& problems);
+  GroupedLessons(dbase::Table& soluc, const SolucFields& field, const TeacherGroups& teachers,
+                 Lookups& lookups, Problems& problems);
 
-  // The lessons of a teacher of PROFT.
-  std::span<const LessonRef> Of(const Teacher& teacher) const {
-    const std::uint32_t group = *groups_.Find(teacher.abrev);
+  // The lessons of a teacher code of PROFT.
+  std::span<const LessonRef> Of(std::string_view code) const {
+    const std::uint32_t group = *groups_.Find(code);
     return std::span<const LessonRef>(lessons_).subspan(starts_[group],
                                                         starts_[group + 1] - starts_[group]);
   }
 
  private:
-  TextMap<std::uint32_t> groups_;    // a teacher code's group, in PROFT's order of first codes
+  TextMap<std::uint32_t> groups_;    // a teacher code's lessons, in the order codes are first met
   std::vector<std::size_t> starts_;  // group g's lessons are lessons_[starts_[g], starts_[g + 1])
   std::vector<LessonRef> lessons_;
 };
@@ -370,12 +465,14 @@ class GroupedLessons {
 // puts each lesson in its place. Every lesson is stored once, in a list of its exact size, instead
 // of in thousands of lists that grow and move as they fill.
 GroupedLessons::GroupedLessons(dbase::Table& soluc, const SolucFields& field,
-                               const std::vector<Teacher>& teachers, Lookups& lookups,
+                               const TeacherGroups& teachers, Lookups& lookups,
                                Problems& problems) {
-  groups_.Reserve(teachers.size());
-  for (const Teacher& teacher : teachers) {
-    if (groups_.TryEmplace(teacher.abrev, static_cast<std::uint32_t>(starts_.size())).second) {
-      starts_.push_back(0);
+  groups_.Reserve(teachers.Groups().size());
+  for (const TeacherGroups::Group& teacher : teachers.Groups()) {
+    for (const std::string& code : teacher.codes) {
+      if (groups_.TryEmplace(code, static_cast<std::uint32_t>(starts_.size())).second) {
+        starts_.push_back(0);
+      }
     }
   }
   constexpr std::uint32_t kNotWritten = std::numeric_limits<std::uint32_t>::max();
@@ -430,41 +527,47 @@ GroupedLessons::GroupedLessons(dbase::Table& soluc, const SolucFields& field,
   }
 }
 
-// A HORARIO_REGULAR_PROFESOR group per teacher of PROFT, in table order, each with its lessons.
-void WriteTeacherTimetables(MarkupWriter& out, const std::vector<Teacher>& teachers,
+// A HORARIO_REGULAR_PROFESOR group per teacher of PROFT, where her first row stands, each with
+// the lessons of each of her codes in turn.
+void WriteTeacherTimetables(MarkupWriter& out, const TeacherGroups& teachers,
                             const GroupedLessons& lessons, dbase::Table& soluc,
                             const SolucFields& field, Lookups& lookups,
-                            const Constants& constants, Problems& problems,
+                            const Constants& constants, Problems& problems, PlatformCheck& check,
                             ExportReport& report) {
   std::string scratch[5];
   std::string key;
   std::size_t n = 1;
-  for (const Teacher& teacher : teachers) {
-    const std::span<const LessonRef> own = lessons.Of(teacher);
+  for (const TeacherGroups::Group& teacher : teachers.Groups()) {
+    std::size_t registros = 0;
+    for (const std::string& code : teacher.codes) registros += lessons.Of(code).size();
     out.Open("grupo_datos");
     out.Attribute("seq", "HORARIO_REGULAR_PROFESOR_" + std::to_string(n++));
-    out.Attribute("registros", std::to_string(own.size()));
+    out.Attribute("registros", std::to_string(registros));
     out.TextElement(kXEmpleado, teacher.x_empleado);
     out.TextElement(kFTomapos, teacher.f_tomapos);
     std::size_t k = 1;
-    for (const LessonRef& ref : own) {
-      soluc.MoveTo(ref.position);
-      const Lesson lesson{soluc.TextAt(field.dia, scratch[0]),
-                          ref.hora,
-                          soluc.TextAt(field.asig, scratch[1]),
-                          soluc.TextAt(field.codgrupo, scratch[2]),
-                          soluc.TextAt(field.tarea, scratch[3]),
-                          soluc.TextAt(field.aula, scratch[4]),
-                          ref.assignment == AssignmentIndex::kNone
-                              ? std::nullopt
-                              : std::optional(lookups.asignaciones.MarkupAt(ref.assignment))};
-      WriteActivity(out, k++, lesson, lookups, constants, key, problems);
+    for (const std::string& code : teacher.codes) {
+      for (const LessonRef& ref : lessons.Of(code)) {
+        soluc.MoveTo(ref.position);
+        const Lesson lesson{code,
+                            soluc.TextAt(field.dia, scratch[0]),
+                            ref.hora,
+                            soluc.TextAt(field.asig, scratch[1]),
+                            soluc.TextAt(field.codgrupo, scratch[2]),
+                            soluc.TextAt(field.tarea, scratch[3]),
+                            soluc.TextAt(field.aula, scratch[4]),
+                            ref.assignment};
+        WriteActivity(out, k++, lesson, lookups, constants, key, problems, check);
+      }
     }
     out.Close();
-    if (own.empty()) problems.idle_teachers.Add(teacher.abrev);
-    report.activities += own.size();
+    std::string codes;
+    for (const std::string& code : teacher.codes) codes += (codes.empty() ? "" : ", ") + code;
+    if (registros == 0) problems.idle_teachers.Add(codes);
+    check.Teacher(teacher.x_empleado, codes, teacher.nombre, registros);
+    report.activities += registros;
   }
-  report.teachers = teachers.size();
+  report.teachers = teachers.Groups().size();
 }
 
 void ReportProblems(const Problems& problems, std::vector<Warning>& warnings) {
@@ -496,30 +599,27 @@ std::string ClockToMinutes(std::string_view clock) {
   return std::to_string(hours * 60 + minutes);
 }
 
-void TransformarHorarios(HorariosTables& tables, MarkupWriter& horarios_regulares,
+void TransformarHorarios(HorariosTables& tables, const TeacherGroups& teachers,
+                         const PlatformKeys& platform_keys, MarkupWriter& horarios_regulares,
                          const std::string& fecha_inicio, const std::string& fecha_fin,
                          ExportReport& report) {
-  RequireFields(tables.profesor, {"ABREV", "X_EMPLEADO", "F_TOMAPOS"});
   RequireFields(tables.soluc, {"PROF", "DIA", "HORA", "ASIG", "CODGRUPO", "TAREA", "AULA"});
   RequireFields(tables.asig, {"CASIG", "CGRUP", "CLAVE", "CLAVECURSO"});
   RequireFields(tables.nomasg, {"COD", "CODTAREA"});
   RequireFields(tables.tramos, {"DIHO", "DIA", "CODDIHO", "HORADESDE", "HORAHASTA"});
   RequireFields(tables.grupos, {"ABREV", "CLAVE"});
 
-  std::vector<Teacher> teachers;
-  for (tables.profesor.First(); !tables.profesor.Eof(); tables.profesor.Next()) {
-    teachers.push_back({tables.profesor.AsText("ABREV"), tables.profesor.AsText("X_EMPLEADO"),
-                        tables.profesor.AsText("F_TOMAPOS")});
-  }
-
-  Lookups lookups = ReadLookups(tables, horarios_regulares);
+  PlatformCheck check(platform_keys);
+  Lookups lookups = ReadLookups(tables, horarios_regulares, check);
   const SolucFields fields(tables.soluc);
   Problems problems;
   const GroupedLessons lessons(tables.soluc, fields, teachers, lookups, problems);
   WriteTeacherTimetables(horarios_regulares, teachers, lessons, tables.soluc, fields, lookups,
                          MakeConstants(horarios_regulares, fecha_inicio, fecha_fin), problems,
-                         report);
+                         check, report);
+  teachers.Report(report.warnings);
   ReportProblems(problems, report.warnings);
+  check.Report(report.warnings);
 }
 
 }  // namespace tha

@@ -5,6 +5,8 @@
 #include <string_view>
 
 #include "export/export_run.h"
+#include "export/platform_keys.h"
+#include "export/teacher_groups.h"
 #include "dbase/dbase.h"
 #include "exchange/document_stream.h"
 
@@ -14,7 +16,6 @@ namespace tha {
 struct HorariosTables {
   dbase::Table& soluc;
   dbase::Table& grupos;
-  dbase::Table& profesor;
   dbase::Table& aulas;
   dbase::Table& nomasg;
   dbase::Table& tramos;
@@ -22,11 +23,13 @@ struct HorariosTables {
 };
 
 // Writes into `horarios_regulares`, open on the "HORARIOS_REGULARES" group, one
-// "HORARIO_REGULAR_PROFESOR_n" group per PROFT row, in record order, each with its lessons from
-// SOLUC. The period dates are Windows-1252. Counts and warnings go into `report`. Fails with the
-// table layer's error when a table lacks a field it reads, and with a ConversionError for a clock
-// or a number that does not convert; the tables are only read.
-void TransformarHorarios(HorariosTables& tables, MarkupWriter& horarios_regulares,
+// "HORARIO_REGULAR_PROFESOR_n" group per teacher of PROFT, in record order, each with its lessons
+// from SOLUC, and checks every group and lesson against the platform's keys. The period dates are
+// Windows-1252. Counts and warnings go into `report`. Fails with the table layer's error when a
+// table lacks a field it reads, and with a ConversionError for a clock or a number that does not
+// convert; the tables are only read.
+void TransformarHorarios(HorariosTables& tables, const TeacherGroups& teachers,
+                         const PlatformKeys& platform_keys, MarkupWriter& horarios_regulares,
                          const std::string& fecha_inicio, const std::string& fecha_fin,
                          ExportReport& report);
 

@@ -163,7 +163,6 @@ TEST(WrittenDocument, ReportCountsAndWarns) {
                 "\"GLA\"",
                 "1 clase con un día y hora que no están en DIASHORAST: \"23\"",
                 "1 clase con una unidad que no está en GRUPOST: \"1X\"",
-                "1 clase sin asignación en ASIGT para su materia y unidad: \"G1/1X\"",
                 "2 profesores sin clases con día en SOLUC: \"PJ\", \"gla\"",
                 "1 fila de SOLUC con un profesor que no está en PROFT (no se exportan): "
                 "\"ZZZ\""}));
@@ -218,6 +217,58 @@ TEST(WrittenDocument, ALessonOfAUnitWithoutAnAssignmentGetsTheUnitsCourse) {
                 "4 clases sin asignación en ASIGT para su materia y unidad: \"/1B\", "
                 "\"MAT/1B\", \"/1X\", \"/1A\"",
                 "3 profesores sin clases con día en SOLUC: \"O'N\", \"PJ\", \"gla\""}));
+}
+
+// A tutoring hour: its ASIG is an activity of ASIGNOMT (ESTAREA, the code's first row decides),
+// which no ASIGT row names by design. Only where ASIGNOMT does not say which rows are activities
+// is it counted with the lessons whose subject has no assignment.
+TEST(WrittenDocument, ALessonOfAnActivityWithAUnitLacksNoAssignment) {
+  const char* kSoluc = R"([
+    ["GLA", 1, 1, "G1", "1A", "", "", 1, "M"],
+    ["GLA", 2, 1, "MAT", "1B", "", "", 2, "M"]
+  ])";
+  const TableRow mat{{"COD", "MAT"}, {"NOMBRE", "Matemáticas"}, {"ESTAREA", "F"}};
+  const TableRow g1{
+      {"COD", "G1"}, {"NOMBRE", "Tutoría"}, {"CODTAREA", "1000017"}, {"ESTAREA", "T"}};
+  const TableRow mat_again{{"COD", "MAT"}, {"NOMBRE", "Matemáticas"}, {"ESTAREA", "T"}};
+  std::vector<dbase::FieldSpec> without_estarea = tables::Asignomt();
+  without_estarea.pop_back();
+  const struct {
+    const char* name;
+    std::vector<dbase::FieldSpec> fields;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {"ESTAREA",
+       tables::Asignomt(),
+       {"1 clase sin asignación en ASIGT para su materia y unidad: \"MAT/1B\""}},
+      {"no ESTAREA",
+       without_estarea,
+       {"2 clases sin asignación en ASIGT para su materia y unidad: \"G1/1A\", \"MAT/1B\""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExportWorld world;
+    WriteSoluc(world.work.path(), kNumericDayAndSlot, kSoluc);
+    std::vector<TableRow> rows{mat, g1, mat_again};
+    if (c.fields.size() < tables::Asignomt().size()) {
+      for (TableRow& row : rows) row.pop_back();  // ESTAREA
+    }
+    WriteTable(world.work.path(), "ASIGNOMT", c.fields, rows);
+    ASSERT_EQ(world.Run(), RunOutcome::kCompleted);
+
+    std::vector<std::string> assignments;
+    for (const std::string& text : WarningTexts(world.report.warnings)) {
+      if (text.find("sin asignación") != std::string::npos) assignments.push_back(text);
+    }
+    EXPECT_EQ(assignments, c.warnings);
+    // Written as before: the unit, its course, no subject, the activity's key.
+    const std::vector<Fields>& activities = ReadTeacherGroups(world.Output())[0].activities;
+    ASSERT_EQ(activities.size(), 2u);
+    EXPECT_EQ(activities[0].at("X_UNIDAD"), "U100");
+    EXPECT_EQ(activities[0].at("X_OFERTAMATRIG"), "C10");
+    EXPECT_EQ(activities[0].at("X_MATERIAOMG"), "");
+    EXPECT_EQ(activities[0].at("X_ACTIVIDAD"), "1000017");
+  }
 }
 
 }  // namespace

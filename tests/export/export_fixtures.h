@@ -221,23 +221,77 @@ table.close()
   ASSERT_EQ(result.exit_code, 0) << result.err;
 }
 
+// A record of `dato` fields, each a name and its value, and a section of such records.
+using ExchangeFields = std::vector<std::pair<std::string, std::string>>;
+struct ExchangeSection {
+  std::string seq;
+  std::vector<ExchangeFields> records;
+};
+
+// The sections of the fixture school's exchange file, with every key its tables hand back to
+// the platform.
+inline std::vector<ExchangeSection> SchoolSections() {
+  const auto teacher = [](const char* key, const char* date, const char* surname) {
+    return ExchangeFields{{"X_EMPLEADO", key}, {"F_TOMAPOS", date}, {"D_PUESTO", "Secundaria"},
+                          {"APELLIDO1", surname}, {"APELLIDO2", ""}, {"NOMBRE", "Ana"}};
+  };
+  const auto subject = [](const char* course, const char* key) {
+    return ExchangeFields{{"X_OFERTAMATRIG", course}, {"X_MATERIAOMG", key},
+                          {"D_MATERIAC", "Materia"}};
+  };
+  const auto unit = [](const char* key, const char* course) {
+    return ExchangeFields{{"X_UNIDAD", key}, {"T_NOMBRE", "Unidad"}, {"X_OFERTAMATRIG", course}};
+  };
+  const auto room = [](const char* key) {
+    return ExchangeFields{{"X_DEPENDENCIA", key}, {"D_DEPENDENCIA", "Aula"}};
+  };
+  const auto slot = [](const char* key, const char* start) {
+    return ExchangeFields{{"X_TRAMO", key},  {"T_HORCEN", "Tramo"},     {"N_INICIO", start},
+                          {"N_FIN", start}, {"X_PLAJORESCCEN", "J1"}};
+  };
+  const auto activity = [](const char* key) {
+    return ExchangeFields{{"L_LECTIVA", "N"}, {"X_ACTIVIDAD", key}, {"D_ACTIVIDAD", "Actividad"}};
+  };
+  return {
+      {"MATERIAS",
+       {subject("3091", "210002"), subject("C10", "M01"), subject("C11", "L01"),
+        subject("C10", "L02")}},
+      {"ACTIVIDADES", {activity("LX"), activity("1000017"), activity("T99"), activity("TUT")}},
+      {"EMPLEADOS",
+       {teacher("E1001", "01/09/2020", "García"), teacher("E1002", "15/09/2021", "O'Neill"),
+        teacher("E1003", "", "Pérez"), teacher("E1004", "01/10/2022", "Gil")}},
+      {"DEPENDENCIAS", {room("A12"), room("a12"), room("LAB"), room("Ñ1")}},
+      {"UNIDADES", {unit("U100", "C10"), unit("U101", "C11")}},
+      {"TRAMOS_HORARIOS", {slot("101", "480"), slot("102", "535"), slot("112", "850")}},
+  };
+}
+
 // An exchange file as the platform exports it: declaration, a comment, a root with attributes of
-// its own, the academic year first in BLOQUE_DATOS and a section that must not survive.
-inline const char* kExchangeUtf8 =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-    "<!-- exportado por Aulexa -->\n"
-    "<SERVICIO modulo=\"DATOS_CENTRO\" tipo=\"E\" autor=\"AULEXA\" fecha=\"02/07/2026 09:41:17\" "
-    "version=\"3\">\n"
-    "  <BLOQUE_DATOS>\n"
-    "    <grupo_datos seq=\"ANNO_ACADEMICO\"><dato nombre_dato=\"C_ANNO\">2026-2027</dato>"
-    "</grupo_datos>\n"
-    "    <grupo_datos seq=\"MATERIAS\" registros=\"1\">\n"
-    "      <grupo_datos><dato nombre_dato=\"X_OFERTAMATRIG\">3091</dato>"
-    "<dato nombre_dato=\"X_MATERIAOMG\">210002</dato>"
-    "<dato nombre_dato=\"D_MATERIAC\">Matemáticas</dato></grupo_datos>\n"
-    "    </grupo_datos>\n"
-    "  </BLOQUE_DATOS>\n"
-    "</SERVICIO>\n";
+// its own, the academic year first in BLOQUE_DATOS and sections that must not survive.
+inline std::string ExchangeFile(const std::vector<ExchangeSection>& sections) {
+  std::string xml =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<!-- exportado por Aulexa -->\n"
+      "<SERVICIO modulo=\"DATOS_CENTRO\" tipo=\"E\" autor=\"AULEXA\" "
+      "fecha=\"02/07/2026 09:41:17\" version=\"3\">\n"
+      "  <BLOQUE_DATOS>\n"
+      "    <grupo_datos seq=\"ANNO_ACADEMICO\"><dato nombre_dato=\"C_ANNO\">2026-2027</dato>"
+      "</grupo_datos>\n";
+  for (const ExchangeSection& section : sections) {
+    xml += "    <grupo_datos seq=\"" + section.seq + "\" registros=\"" +
+           std::to_string(section.records.size()) + "\">\n";
+    for (const ExchangeFields& record : section.records) {
+      xml += "      <grupo_datos>";
+      for (const auto& [name, value] : record) {
+        xml += "<dato nombre_dato=\"" + name + "\">" + value + "</dato>";
+      }
+      xml += "</grupo_datos>\n";
+    }
+    xml += "    </grupo_datos>\n";
+  }
+  return xml + "  </BLOQUE_DATOS>\n</SERVICIO>\n";
+}
+inline const std::string kExchangeUtf8 = ExchangeFile(SchoolSections());
 
 // The written document with `fecha` replaced by "FECHA", and `fecha` itself.
 struct MaskedOutput {
