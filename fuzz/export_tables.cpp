@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const fs::path work = root / "work";
   fs::remove_all(work);
-  fs::copy(base, work);
+  tha::fuzz::CopyFiles(base, work);
   const std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
   const std::size_t choice = data[0] % (kTables.size() + 1);
   fs::path exchange = Example();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "import/template_choice.h"
+#include "storage/file_system.h"
 
 namespace tha::fuzz {
 
@@ -52,6 +53,14 @@ void WriteBytes(const fs::path& file, std::string_view bytes) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + file.string());
+}
+
+void CopyFiles(const fs::path& from, const fs::path& to) {
+  fs::create_directories(to);
+  for (const fs::directory_entry& entry : fs::directory_iterator(from)) {
+    if (!entry.is_regular_file()) continue;
+    WriteBytes(to / entry.path().filename(), files::ReadWholeFile(entry.path()));
+  }
 }
 
 Snapshot Take(const fs::path& directory) {

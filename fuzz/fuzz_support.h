@@ -19,6 +19,11 @@ std::filesystem::path ScratchDirectory(std::string_view name);
 
 void WriteBytes(const std::filesystem::path& file, std::string_view bytes);
 
+// Copies the files of a folder into another, made when missing, through the program's own file
+// layer: it retries a read that a signal interrupts, where std::filesystem::copy gives up ("cannot
+// copy: Interrupted system call"), and a long fuzzing run gets such signals.
+void CopyFiles(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // Every file under a directory (recursively) with its bytes, by relative path.
 using Snapshot = std::map<std::string, std::string>;
 Snapshot Take(const std::filesystem::path& directory);
