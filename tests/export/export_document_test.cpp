@@ -262,7 +262,9 @@ TEST(WrittenDocument, ALessonOfAnActivityWithAUnitLacksNoAssignment) {
     }
     EXPECT_EQ(assignments, c.warnings);
     // Written as before: the unit, its course, no subject, the activity's key.
-    const std::vector<Fields>& activities = ReadTeacherGroups(world.Output())[0].activities;
+    const std::vector<TeacherGroup> groups = ReadTeacherGroups(world.Output());
+    ASSERT_FALSE(groups.empty());
+    const std::vector<Fields>& activities = groups[0].activities;
     ASSERT_EQ(activities.size(), 2u);
     EXPECT_EQ(activities[0].at("X_UNIDAD"), "U100");
     EXPECT_EQ(activities[0].at("X_OFERTAMATRIG"), "C10");
