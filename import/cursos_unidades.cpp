@@ -120,7 +120,7 @@ void WriteCourses(ImportContext& context, dbase::Table& courses) {
 void WriteUnits(ImportContext& context,
                 const std::unordered_map<std::string, CourseRow>& courses_by_key) {
   StoredCodes stored_codes;
-  CodeKeeping keeping(context.replaced ? &context.replaced->units : nullptr);
+  CodeKeeping keeping(context.replaced, &ReplacedCodes::units);
   const std::vector<NodeList>& unit_records = SectionFields(context, sections::kUnidades);
   dbase::Table units = OpenStagedTable(context, tables::kGrupost);
 

@@ -22,7 +22,7 @@ std::string Initial(const std::string& text) { return text.substr(0, 1); }
 
 void TransformarEmpleados(ImportContext& context) {
   StoredCodes stored_codes;
-  CodeKeeping keeping(context.replaced ? &context.replaced->teachers : nullptr);
+  CodeKeeping keeping(context.replaced, &ReplacedCodes::teachers);
   CreateFreshTable(context, tables::kProft);
   dbase::Table table = OpenStagedTable(context, tables::kProft);
 
@@ -86,7 +86,7 @@ void TransformarEmpleados(ImportContext& context) {
 
 void TransformarDependencias(ImportContext& context) {
   StoredCodes stored_codes;
-  CodeKeeping keeping(context.replaced ? &context.replaced->rooms : nullptr);
+  CodeKeeping keeping(context.replaced, &ReplacedCodes::rooms);
   CreateFreshTable(context, tables::kAulat);
   dbase::Table table = OpenStagedTable(context, tables::kAulat);
 

@@ -129,7 +129,7 @@ void CountRows(const fs::path& directory, ImportReport& report) {
 
 // The seven steps, their tables written into `tables_directory`; then the row counts.
 void Convert(const ExchangeDocument& document, SectionFieldLists read,
-             const ReplacedCodes* replaced, const fs::path& tables_directory,
+             ReplacedCodes* replaced, const fs::path& tables_directory,
              const fs::path& nivelex, const fs::path& exchange_file, RunHost& host,
              ImportReport& report) {
   ImportContext import(document, tables_directory, nivelex, exchange_file, host, report);
@@ -175,7 +175,7 @@ std::optional<ReplacedCodes> CodesToKeep(const fs::path& working_directory,
 
 // The solved timetable's lessons of keys the file no longer holds: their codes are left to them,
 // so no lesson goes to someone else, but the platform will not receive them as they were.
-void WarnLessonsOfRemovedKeys(const ReplacedCodes& replaced, ImportReport& report) {
+void WarnLessonsOfRemovedKeys(ReplacedCodes& replaced, ImportReport& report) {
   struct Solved {
     std::string_view table;
     std::string_view field;  // of SOLUC
@@ -191,6 +191,7 @@ void WarnLessonsOfRemovedKeys(const ReplacedCodes& replaced, ImportReport& repor
   for (const TableChanges& table : report.changes.tables) {
     for (const Solved& solved : kSolved) {
       if (table.table != solved.table) continue;
+      if (!table.removed.empty()) replaced.ReadSolvedTimetable();
       for (const ComparedRow& row : table.removed) {
         const std::size_t lessons = replaced.LessonsOf(solved.field, row.code);
         if (lessons == 0) continue;
@@ -206,6 +207,11 @@ void WarnLessonsOfRemovedKeys(const ReplacedCodes& replaced, ImportReport& repor
              {}});
       }
     }
+  }
+  if (!replaced.solved_error.empty()) {
+    AddNotes(report.warnings,
+             {"SOLUC.DBF no se ha podido leer (" + replaced.solved_error +
+              "): los códigos nuevos no se han comparado con los del horario resuelto."});
   }
 }
 
@@ -298,7 +304,7 @@ RunOutcome RunImport(RunContext& context, RunHost& host, ImportReport* report_ou
       const workdir::Look look(context.working_directory);
       const workdir::TemporaryFolder staging;
       report.warnings.insert(report.warnings.end(), reading_notes.begin(), reading_notes.end());
-      const auto replaced = CodesToKeep(context.working_directory, options, report.warnings);
+      auto replaced = CodesToKeep(context.working_directory, options, report.warnings);
       Convert(document, std::move(read), replaced ? &*replaced : nullptr, staging.path(),
               *nivelex, exchange_file, host, report);
       CompareWithWorkingTables(context.working_directory, staging.path(), report);
@@ -309,7 +315,7 @@ RunOutcome RunImport(RunContext& context, RunHost& host, ImportReport* report_ou
         AddNotes(report.warnings, {*warning});
       }
       report.warnings.insert(report.warnings.end(), reading_notes.begin(), reading_notes.end());
-      const auto replaced = CodesToKeep(context.working_directory, options, report.warnings);
+      auto replaced = CodesToKeep(context.working_directory, options, report.warnings);
       const workdir::StagingFolder staging(hold);
       Convert(document, std::move(read), replaced ? &*replaced : nullptr, staging.path(),
               *nivelex, exchange_file, host, report);

@@ -69,7 +69,7 @@ struct ImportContext {
 
   // The codes of the tables the run replaces, which every key keeps; none on a first import or
   // when fresh codes are asked for.
-  const ReplacedCodes* replaced = nullptr;
+  ReplacedCodes* replaced = nullptr;
 
   // The chosen school-day template's code (`SelectedJornada`), Windows-1252.
   std::string selected_jornada;

@@ -1,5 +1,6 @@
 #include "import/kept_codes.h"
 
+#include <exception>
 #include <utility>
 
 #include "dbase/dbase.h"
@@ -45,27 +46,35 @@ void ReadCodes(dbase::Table& table, std::string_view code_field, PreviousCodes& 
   const std::size_t code = table.FieldIndex(code_field);
   for (table.First(); !table.Eof(); table.Next()) {
     std::string text = table.TextAt(code);
-    codes.Add(key(table), text);
-    codes.Hold(std::move(text));
+    codes.Hold(text);
+    codes.Add(key(table), std::move(text));
   }
   table.Close();
 }
 
 }  // namespace
 
-const std::vector<std::string>* PreviousCodes::CodesOf(std::string_view key) const {
-  const auto found = by_key_.find(std::string(key));
-  return found == by_key_.end() ? nullptr : &found->second;
+std::size_t PreviousCodes::FirstWith(std::string_view key) const {
+  const Chain* chain = by_key_.Find(key);
+  return chain == nullptr ? kNone : chain->first;
 }
 
-void PreviousCodes::Add(std::string key, std::string code) {
+void PreviousCodes::Add(std::string_view key, std::string code) {
   if (key.empty()) return;
-  by_key_[std::move(key)].push_back(std::move(code));
+  const std::size_t row = rows_.size();
+  rows_.push_back({std::move(code), kNone});
+  const auto [chain, added] = by_key_.TryEmplace(key, {row, row});
+  if (added) return;
+  rows_[chain->last].next = row;
+  chain->last = row;
 }
 
-void PreviousCodes::Hold(std::string code) {
-  if (TrimControl(code).empty() || !held_set_.insert(code).second) return;
-  held_.push_back(std::move(code));
+void PreviousCodes::Hold(std::string_view code) {
+  if (TrimControl(code).empty()) return;
+  const auto [place, added] =
+      held_places_.FindOrAdd(HashText{}(code), held_.size(),
+                             [&](std::size_t p) { return held_[p] == code; });
+  if (added) held_.emplace_back(code);
 }
 
 std::size_t ReplacedCodes::LessonsOf(std::string_view field, std::string_view code) const {
@@ -94,9 +103,9 @@ void LessonTally::Add(std::string_view code, std::size_t lessons) {
   }
   const std::uint64_t key = Packed(code);
   if (last_place_ == HashedPlaces::kNone || key != last_key_) {
-    // A packed code is its own hash.
-    const auto [place, added] = places_.FindOrAdd(
-        key, packed_.size(), [&](std::size_t p) { return packed_[p].first == key; });
+    // A packed code is its own hash: a slot with the same hash holds the same code.
+    const auto [place, added] =
+        places_.FindOrAdd(key, packed_.size(), [](std::size_t) { return true; });
     if (added) packed_.emplace_back(key, 0);
     last_key_ = key;
     last_place_ = place;
@@ -110,8 +119,7 @@ std::size_t LessonTally::Lessons(std::string_view code) const {
     return found == long_.end() ? 0 : found->second;
   }
   const std::uint64_t key = Packed(code);
-  const std::size_t place =
-      places_.Find(key, [&](std::size_t p) { return packed_[p].first == key; });
+  const std::size_t place = places_.Find(key, [](std::size_t) { return true; });
   return place == HashedPlaces::kNone ? 0 : packed_[place].second;
 }
 
@@ -161,6 +169,7 @@ std::optional<ReplacedCodes> ReadReplacedCodes(const fs::path& working_directory
   if (!proft && !aulat && !grupost && !asignomt) return std::nullopt;
 
   ReplacedCodes codes;
+  codes.directory = working_directory;
   if (proft) {
     const std::size_t x_empleado = proft->FieldIndex("X_EMPLEADO");
     const std::size_t f_tomapos = proft->FieldIndex("F_TOMAPOS");
@@ -197,55 +206,69 @@ std::optional<ReplacedCodes> ReadReplacedCodes(const fs::path& working_directory
         codes.subjects.Add(SubjectKey(asignomt->TextAt(nombre)), code);
       }
       codes.subjects.Hold(code);
-      codes.activities.Hold(code);
     }
     asignomt->Close();
   }
 
-  // The solved timetable's codes are held too: a new key given one of them would take over
-  // lessons solved for another.
-  if (std::optional<dbase::Table> soluc = OpenIfThere(working_directory, tables::kSoluc)) {
-    const char* const fields[] = {"PROF", "ASIG", "CODGRUPO", "AULA"};
-    std::size_t at[4];
-    LessonTally* tallies[4];
-    for (std::size_t i = 0; i < 4; ++i) {
-      at[i] = soluc->FieldIndex(fields[i]);
-      tallies[i] = &codes.lessons[fields[i]];
-    }
-    const std::size_t dia = soluc->FieldIndex("DIA");
-    std::string scratch;
-    for (soluc->First(); !soluc->Eof(); soluc->Next()) {
-      const std::size_t lesson = soluc->IntegerAt(dia) != 0 ? 1 : 0;
-      for (std::size_t i = 0; i < 4; ++i) tallies[i]->Add(soluc->TextAt(at[i], scratch), lesson);
-    }
-    PreviousCodes* const held_by[] = {&codes.teachers, &codes.subjects, &codes.units,
-                                      &codes.rooms};
-    for (std::size_t i = 0; i < 4; ++i) {
-      tallies[i]->ForEach([&](const std::string& code, std::size_t) {
-        held_by[i]->Hold(code);
-        if (held_by[i] == &codes.subjects) codes.activities.Hold(code);
-      });
-    }
-    soluc->Close();
-  }
   return codes;
 }
 
-std::optional<std::string> CodeKeeping::KeepCode(const std::string& key, StoredCodes& stored) {
+void ReplacedCodes::ReadSolvedTimetable() {
+  if (solved_read) return;
+  solved_read = true;
+  try {
+    // The solved timetable's codes are held too: a new key given one of them would take over
+    // lessons solved for another.
+    if (std::optional<dbase::Table> soluc = OpenIfThere(directory, tables::kSoluc)) {
+      const char* const fields[] = {"PROF", "ASIG", "CODGRUPO", "AULA"};
+      std::size_t at[4];
+      LessonTally* tallies[4];
+      for (std::size_t i = 0; i < 4; ++i) {
+        at[i] = soluc->FieldIndex(fields[i]);
+        tallies[i] = &lessons[fields[i]];
+      }
+      const std::size_t dia = soluc->FieldIndex("DIA");
+      std::string scratch;
+      for (soluc->First(); !soluc->Eof(); soluc->Next()) {
+        const std::size_t lesson = soluc->IntegerAt(dia) != 0 ? 1 : 0;
+        for (std::size_t i = 0; i < 4; ++i) {
+          tallies[i]->Add(soluc->TextAt(at[i], scratch), lesson);
+        }
+      }
+      PreviousCodes* const held_by[] = {&teachers, &subjects, &units, &rooms};
+      for (std::size_t i = 0; i < 4; ++i) {
+        tallies[i]->ForEach(
+            [&](const std::string& code, std::size_t) { held_by[i]->Hold(code); });
+      }
+      soluc->Close();
+    }
+  } catch (const std::exception& error) {
+    lessons.clear();
+    solved_error = error.what();
+  }
+}
+
+std::optional<std::string> CodeKeeping::KeepCode(std::string_view key, StoredCodes& stored) {
   if (key.empty()) return std::nullopt;
-  const std::vector<std::string>* codes = previous_->CodesOf(key);
-  if (codes == nullptr) return std::nullopt;
-  std::size_t& taken = taken_[key];
-  if (taken >= codes->size()) return std::nullopt;
-  const std::string& code = (*codes)[taken++];
+  const PreviousCodes& previous = replaced_->*keys_;
+  std::size_t row = previous.FirstWith(key);
+  if (taken_.empty()) taken_.resize(previous.Rows());
+  while (row != PreviousCodes::kNone && taken_[row]) row = previous.NextWithKey(row);
+  if (row == PreviousCodes::kNone) return std::nullopt;
+  taken_[row] = true;
+  const std::string& code = previous.CodeAt(row);
   if (TrimControl(code).empty() || stored.Stores(code)) return std::nullopt;
   stored.Reserve(code);
   return code;
 }
 
-void CodeKeeping::HoldTheRest(std::vector<std::string>& issued, StoredCodes& stored) const {
-  if (previous_ == nullptr) return;
-  for (const std::string& code : previous_->Held()) {
+void CodeKeeping::HoldTheRest(std::vector<std::string>& issued, StoredCodes& stored) {
+  if (replaced_ == nullptr || !any_new_) return;
+  // A new code must also keep clear of the codes the solved timetable uses.
+  replaced_->ReadSolvedTimetable();
+  const std::vector<std::string>& held = (replaced_->*held_).Held();
+  issued.reserve(issued.size() + held.size());
+  for (const std::string& code : held) {
     issued.push_back(code);
     stored.Reserve(code);
   }

@@ -13,7 +13,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "import/unique_abbreviation.h"
@@ -21,23 +20,39 @@
 
 namespace tha {
 
-// What one table of the replaced set held: each key's code, and every code it or the solved
-// timetable used. All texts Windows-1252, as the table reads them back.
+// What one table of the replaced set held: each row's code by the row's key, and every code it or
+// the solved timetable used. All texts Windows-1252, as the table reads them back. Some 20,000
+// rows in a large school: the rows lie in one list, a key's rows chained from its first.
 class PreviousCodes {
  public:
-  // The codes of the rows with that key, in table order (most keys have one; subjects whose names
-  // agree in the table's 40 characters share one); nothing for a key that was not there.
-  const std::vector<std::string>* CodesOf(std::string_view key) const;
-  // Every code the table held and every code the solved timetable uses for its rows.
+  static constexpr std::size_t kNone = HashedPlaces::kNone;
+
+  // The first row with that key, kNone when the key was not there; the row with the same key after
+  // a row (most keys have one row; subjects whose names agree in the table's 40 characters share
+  // one); a row's code.
+  std::size_t FirstWith(std::string_view key) const;
+  std::size_t NextWithKey(std::size_t row) const { return rows_[row].next; }
+  const std::string& CodeAt(std::size_t row) const { return rows_[row].code; }
+  std::size_t Rows() const { return rows_.size(); }
+  // Every code the table held and every code the solved timetable uses for its rows, each once.
   const std::vector<std::string>& Held() const { return held_; }
 
-  void Add(std::string key, std::string code);
-  void Hold(std::string code);
+  void Add(std::string_view key, std::string code);
+  void Hold(std::string_view code);
 
  private:
-  std::unordered_map<std::string, std::vector<std::string>> by_key_;
-  std::vector<std::string> held_;  // each code once, in the order first met
-  std::unordered_set<std::string> held_set_;
+  struct Row {
+    std::string code;
+    std::size_t next = kNone;
+  };
+  struct Chain {
+    std::size_t first = kNone;
+    std::size_t last = kNone;
+  };
+  TextKeyedList<Chain, HashText> by_key_;
+  std::vector<Row> rows_;
+  std::vector<std::string> held_;  // in the order first met
+  HashedPlaces held_places_;       // held_ by text
 };
 
 // The codes one field of the solved timetable holds, each with its lessons (rows with a day). A
@@ -68,18 +83,25 @@ class LessonTally {
   std::size_t last_place_ = HashedPlaces::kNone;
 };
 
-// The codes of the tables a re-import replaces.
+// The codes of the tables a re-import replaces. The solved timetable is read only when a step
+// issues a new code or a key was removed: re-importing an unchanged file never reads it.
 struct ReplacedCodes {
+  std::filesystem::path directory;  // the working directory they were read from
   PreviousCodes teachers;    // PROFT by TeacherKey
   PreviousCodes rooms;       // AULAT by RoomKey
   PreviousCodes units;       // GRUPOST by UnitKey
-  PreviousCodes subjects;    // ASIGNOMT subject rows by SubjectKey
-  PreviousCodes activities;  // ASIGNOMT activity rows by CODTAREA
+  PreviousCodes subjects;    // ASIGNOMT subject rows by SubjectKey, and ASIGNOMT's held codes
+  PreviousCodes activities;  // ASIGNOMT activity rows by CODTAREA (held codes: the subjects')
   // The solved timetable's lessons by the code each names, field by field: PROF, ASIG, CODGRUPO,
-  // AULA.
+  // AULA; read by ReadSolvedTimetable.
   std::unordered_map<std::string, LessonTally> lessons;
+  bool solved_read = false;
+  std::string solved_error;  // UTF-8: why SOLUC.DBF could not be read; empty: it could, or is not there
 
-  // The lessons of SOLUC.DBF whose `field` holds `code`.
+  // Reads SOLUC.DBF once, if it is there: its codes become held codes of their tables. A
+  // timetable that cannot be read is told in `solved_error` and holds nothing.
+  void ReadSolvedTimetable();
+  // The lessons of SOLUC.DBF whose `field` holds `code` (after ReadSolvedTimetable).
   std::size_t LessonsOf(std::string_view field, std::string_view code) const;
 };
 
@@ -93,7 +115,8 @@ std::string SubjectKey(std::string_view name);
 std::string ActivityKey(std::string_view codtarea);
 
 // The codes of the working directory's tables; nothing when none of the tables a re-import
-// replaces is there. Throws (the table layer's error) when one cannot be read.
+// replaces is there. Throws (the table layer's error) when one cannot be read. SOLUC.DBF is left
+// for ReadSolvedTimetable.
 std::optional<ReplacedCodes> ReadReplacedCodes(const std::filesystem::path& working_directory);
 
 // How a step gives its rows their codes on a re-import, in three moves: each row whose key was
@@ -103,7 +126,12 @@ std::optional<ReplacedCodes> ReadReplacedCodes(const std::filesystem::path& work
 // import.
 class CodeKeeping {
  public:
-  explicit CodeKeeping(const PreviousCodes* previous) : previous_(previous) {}
+  // `keys`: the table whose rows keep their codes; `held`: the table whose held codes new rows
+  // keep clear of (ASIGNOMT's activities share the subjects'), by default `keys`. Without
+  // `replaced` nothing is kept.
+  CodeKeeping(ReplacedCodes* replaced, PreviousCodes ReplacedCodes::*keys,
+              PreviousCodes ReplacedCodes::*held = nullptr)
+      : replaced_(replaced), keys_(keys), held_(held != nullptr ? held : keys) {}
 
   // The code the row whose key `key()` makes keeps, recorded in `stored`; nothing when the key
   // is new or blank, its code was blank, or a row before it already keeps that code (codes stay
@@ -111,18 +139,23 @@ class CodeKeeping {
   // replaced tables pairs them. The key is made only on a re-import.
   template <typename MakeKey>
   std::optional<std::string> Keep(const MakeKey& key, StoredCodes& stored) {
-    if (previous_ == nullptr) return std::nullopt;
-    return KeepCode(key(), stored);
+    if (replaced_ == nullptr) return std::nullopt;
+    std::optional<std::string> kept = KeepCode(key(), stored);
+    if (!kept) any_new_ = true;
+    return kept;
   }
-  // Every held code, into the rule's list (before the list's IssuedCodes is made) and into the
-  // stored codes, so that a new row's code is none of them.
-  void HoldTheRest(std::vector<std::string>& issued, StoredCodes& stored) const;
+  // When some row keeps no code: every held code, into the rule's list (before the list's
+  // IssuedCodes is made) and into the stored codes, so that a new row's code is none of them.
+  void HoldTheRest(std::vector<std::string>& issued, StoredCodes& stored);
 
  private:
-  std::optional<std::string> KeepCode(const std::string& key, StoredCodes& stored);
+  std::optional<std::string> KeepCode(std::string_view key, StoredCodes& stored);
 
-  const PreviousCodes* previous_;
-  std::unordered_map<std::string, std::size_t> taken_;  // a key -> how many of its codes rows took
+  ReplacedCodes* replaced_;
+  PreviousCodes ReplacedCodes::*keys_;
+  PreviousCodes ReplacedCodes::*held_;
+  std::vector<bool> taken_;  // the previous rows whose codes a row took
+  bool any_new_ = false;     // a row keeps no code, and one will be issued
 };
 
 }  // namespace tha

@@ -37,7 +37,7 @@ void TransformarMaterias(ImportContext& context) {
   CreateFreshTable(context, tables::kAsignomt);
   dbase::Table table = OpenStagedTable(context, tables::kAsignomt);
   StoredCodes stored_codes;
-  CodeKeeping keeping(context.replaced ? &context.replaced->subjects : nullptr);
+  CodeKeeping keeping(context.replaced, &ReplacedCodes::subjects);
 
   struct Subject {
     std::string_view name;            // in the run's list of distinct names
@@ -110,7 +110,7 @@ void TransformarActividades(ImportContext& context) {
   for (table.First(); !table.Eof(); table.Next()) {
     stored_codes.Reserve(table.TextAt(cod_field, scratch));
   }
-  CodeKeeping keeping(context.replaced ? &context.replaced->activities : nullptr);
+  CodeKeeping keeping(context.replaced, &ReplacedCodes::activities, &ReplacedCodes::subjects);
   const std::vector<Activity> activities = Activities(context);
   std::vector<std::optional<std::string>> kept;
   kept.reserve(activities.size());
