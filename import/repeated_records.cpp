@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "import/step_support.h"
 #include "text/hashed_places.h"
 #include "text/text_encoding.h"
 
@@ -44,8 +45,6 @@ std::string DescribedKey(const Section& section, const NodeList& fields) {
   }
   return text;
 }
-
-std::string Quoted(std::string_view cp1252) { return "'" + Cp1252ToUtf8(cp1252) + "'"; }
 
 std::vector<std::string> DifferingFields(const Section& section, const NodeList& first,
                                          const NodeList& later) {
