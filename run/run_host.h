@@ -1,5 +1,6 @@
-// What a conversion run asks of a person. The Qt program and the command line each implement it,
-// so every run can be driven without a screen.
+// What a conversion run asks of a person. The Qt program, the Win32 program and the command line
+// each implement it, and the tests answer it themselves, so every run can be driven without a
+// screen.
 #pragma once
 
 #include <filesystem>
