@@ -10,12 +10,8 @@ namespace {
 // Lessons named in a warning; its count says how many there are in all.
 constexpr std::size_t kLessonsNamed = 3;
 
-std::string Quoted(std::string_view cp1252) {
-  return "'" + Cp1252ToUtf8(TrimControl(cp1252)) + "'";
-}
-
 std::string Field(std::string_view name, std::string_view cp1252) {
-  return std::string(name) + " " + Quoted(cp1252);
+  return std::string(name) + " " + Quoted(TrimControl(cp1252));
 }
 
 }  // namespace

@@ -3,18 +3,11 @@
 #include <string_view>
 
 #include "text/ascii.h"
+#include "run/report_text.h"
 #include "text/hashed_places.h"
 #include "text/text_encoding.h"
 
 namespace tha {
-
-namespace {
-
-std::string Quoted(std::string_view cp1252) {
-  return "'" + Cp1252ToUtf8(TrimControl(cp1252)) + "'";
-}
-
-}  // namespace
 
 TeacherGroups::TeacherGroups(dbase::Table& profesor) {
   const std::size_t abrev = profesor.FieldIndex("ABREV");
@@ -57,18 +50,18 @@ void TeacherGroups::Report(std::vector<Warning>& warnings) const {
     if (group.rows < 2) continue;
     std::string codes;
     for (const std::string& code : group.codes) {
-      codes += (codes.empty() ? "" : ", ") + Quoted(code);
+      codes += (codes.empty() ? "" : ", ") + Quoted(TrimControl(code));
     }
     const std::string name =
         IsBlank(group.nombre) ? std::string() : Cp1252ToUtf8(TrimControl(group.nombre)) + " ";
-    const std::string who = name + "(X_EMPLEADO " + Quoted(group.x_empleado) + ", F_TOMAPOS " +
-                            Quoted(group.f_tomapos) + ")";
+    const std::string key = "(X_EMPLEADO " + Quoted(TrimControl(group.x_empleado));
+    const std::string who = name + key + ", F_TOMAPOS " + Quoted(TrimControl(group.f_tomapos)) + ")";
     warnings.push_back(
         {WarningKind::kTeachersUnderSeveralCodes,
          "PROFT tiene " + std::to_string(group.rows) + " filas del profesor " + who +
              (group.codes.size() == 1 ? ", con el código " : ", con los códigos ") + codes +
              ": se escribe un solo horario, con las clases de todos.",
-         name + "(X_EMPLEADO " + Quoted(group.x_empleado) + "): " + codes,
+         name + key + "): " + codes,
          {}});
   }
 }

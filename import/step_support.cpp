@@ -75,12 +75,6 @@ std::size_t FieldWidth(const std::vector<dbase::FieldSpec>& fields, std::string_
   throw std::logic_error("no field " + std::string(name));
 }
 
-std::string Quoted(std::string_view cp1252) {
-  std::string quoted;
-  AppendQuoted(quoted, cp1252);
-  return quoted;
-}
-
 std::string Described(std::string_view what, std::string_view cp1252) {
   std::string text;
   // Most letters beyond ASCII take two bytes in UTF-8; a few (the euro sign) take three, and the
@@ -89,12 +83,6 @@ std::string Described(std::string_view what, std::string_view cp1252) {
   text += what;
   AppendQuoted(text, cp1252);
   return text;
-}
-
-void AppendQuoted(std::string& out, std::string_view cp1252) {
-  out += '\'';
-  AppendCp1252AsUtf8(out, cp1252);
-  out += '\'';
 }
 
 std::string CourseNamed(std::string_view name_cp1252, std::string_view key_cp1252) {

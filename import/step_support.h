@@ -12,6 +12,7 @@
 #include "dbase/dbase.h"
 #include "exchange/exchange_document.h"
 #include "import/read_sections.h"
+#include "run/report_text.h"
 #include "run/working_tables.h"
 #include "import/import_steps.h"
 #include "import/unique_abbreviation.h"
@@ -57,9 +58,7 @@ inline std::string Left(std::string_view text, std::size_t count) {
 // The width of a text field of a table's field list.
 std::size_t FieldWidth(const std::vector<dbase::FieldSpec>& fields, std::string_view name);
 
-// A Windows-1252 value between apostrophes, as UTF-8 for the report.
-std::string Quoted(std::string_view cp1252);
-void AppendQuoted(std::string& out, std::string_view cp1252);
+// Quoted and AppendQuoted (run/report_text.h) put a value between apostrophes.
 // `what` followed by the value between apostrophes: "la materia 'Música'".
 std::string Described(std::string_view what, std::string_view cp1252);
 

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "text/text_encoding.h"
+
 namespace tha {
 
 namespace {
@@ -71,6 +73,18 @@ const std::string& Brief(const Warning& warning) {
 }
 
 }  // namespace
+
+std::string Quoted(std::string_view cp1252) {
+  std::string quoted;
+  AppendQuoted(quoted, cp1252);
+  return quoted;
+}
+
+void AppendQuoted(std::string& out, std::string_view cp1252) {
+  out += '\'';
+  AppendCp1252AsUtf8(out, cp1252);
+  out += '\'';
+}
 
 std::string CountText(std::size_t count, std::string_view singular, std::string_view plural) {
   return std::to_string(count) + " " + std::string(count == 1 ? singular : plural);

@@ -8,6 +8,10 @@
 
 namespace tha {
 
+// A Windows-1252 value between apostrophes, as UTF-8 for a report: 'Música'.
+std::string Quoted(std::string_view cp1252);
+void AppendQuoted(std::string& out, std::string_view cp1252);
+
 // "1 fila", "3 filas", "0 avisos": a count with its noun.
 std::string CountText(std::size_t count, std::string_view singular, std::string_view plural);
 
