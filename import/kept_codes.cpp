@@ -258,7 +258,7 @@ std::optional<std::string> CodeKeeping::KeepCode(std::string_view key, StoredCod
   taken_[row] = true;
   const std::string& code = previous.CodeAt(row);
   if (TrimControl(code).empty() || stored.Stores(code)) return std::nullopt;
-  stored.Reserve(code);
+  stored.Hold(code);
   return code;
 }
 
@@ -270,7 +270,7 @@ void CodeKeeping::HoldTheRest(std::vector<std::string>& issued, StoredCodes& sto
   issued.reserve(issued.size() + held.size());
   for (const std::string& code : held) {
     issued.push_back(code);
-    stored.Reserve(code);
+    stored.Hold(code);
   }
 }
 

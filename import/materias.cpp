@@ -108,7 +108,7 @@ void TransformarActividades(ImportContext& context) {
   const std::size_t cod_field = table.FieldIndex("COD");
   std::string scratch;
   for (table.First(); !table.Eof(); table.Next()) {
-    stored_codes.Reserve(table.TextAt(cod_field, scratch));
+    stored_codes.Hold(table.TextAt(cod_field, scratch));
   }
   CodeKeeping keeping(context.replaced, &ReplacedCodes::activities, &ReplacedCodes::subjects);
   const std::vector<Activity> activities = Activities(context);

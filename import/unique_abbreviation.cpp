@@ -81,7 +81,7 @@ void StoredCodes::Plan(std::string_view code) {
   planned_.Insert(CodeKey(AsStoredIn(code, kWidth)));
 }
 
-void StoredCodes::Reserve(std::string_view stored_code) {
+void StoredCodes::Hold(std::string_view stored_code) {
   taken_.Insert(CodeKey(AsStoredIn(stored_code, kWidth)));
 }
 

@@ -69,8 +69,9 @@ class StoredCodes {
   // (the suffixes of one length after one prefix) is walked once over all the claims.
   std::string Claim(std::string_view code);
 
-  // Records a code stored by someone else (a row already in the table).
-  void Reserve(std::string_view stored_code);
+  // Holds a code stored by someone else (a row already in the table, a code kept from the
+  // replaced one): no Claim gives it.
+  void Hold(std::string_view stored_code);
 
   // Whether a code stored so far equals `code` as the field stores it, without regard to case.
   bool Stores(std::string_view code) const;

@@ -120,7 +120,7 @@ TEST(StoredCodesTest, RepeatsDerivedAndOthersKept) {
   };
   for (const Case& c : cases) {
     StoredCodes stored;
-    for (const std::string& code : c.reserved) stored.Reserve(code);
+    for (const std::string& code : c.reserved) stored.Hold(code);
     EXPECT_EQ(stored.Claim(c.code), c.stored) << c.code;
   }
 }
@@ -217,7 +217,7 @@ TEST(StoredCodesTest, ManyCollidingCodesGetWhatTheRuleGives) {
     for (int i = 0; i < 800; ++i) {
       const std::string code = texts.Next();
       if (texts.Below(10) == 0) {
-        codes.Reserve(code);
+        codes.Hold(code);
         stored.emplace_back(AsStoredIn(code, StoredCodes::kWidth));
         continue;
       }
