@@ -120,12 +120,9 @@ fs::path DefaultOutputPath(const fs::path& input) {
 }
 
 std::string ExportReport::Text(bool every_warning) const {
-  // The file written is the summary's first statement; the report, shown beneath it, does not
-  // say it again.
-  std::string text = "Profesores: " + std::to_string(teachers) + "\n";
-  text += "Actividades escritas: " + std::to_string(activities) + "\n";
-  if (every_warning) text += FullWarningList(warnings);
-  return text;
+  // The file written and its counts are the summary's statements; the report, shown beneath it,
+  // does not say them again.
+  return every_warning ? FullWarningList(warnings) : std::string();
 }
 
 std::string ExportReport::Summary() const {

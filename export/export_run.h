@@ -23,8 +23,8 @@ struct ExportReport {
   std::size_t activities = 0;
   std::vector<Warning> warnings;
   bool solution_stale = false;  // SOLUC is older than the tables: the first warning says so
-  // For a person (UTF-8), beneath the summary: its counts and every warning in full; without
-  // `every_warning`, the warnings are left to the summary.
+  // For a person (UTF-8), beneath the summary: every warning in full; without `every_warning`,
+  // nothing, the warnings left to the summary.
   std::string Text(bool every_warning = true) const;
   // At a glance (UTF-8): a stale SOLUC first, the file written, its teachers and activities, the
   // number of warnings, then the warnings grouped by kind, one line each.

@@ -33,8 +33,10 @@ TEST(ExportCommand, WritesTheFileAndReportsOnStandardOutput) {
                              0),
             0u)
       << result.out;
-  EXPECT_NE(result.out.find("Profesores: 4\n"), std::string::npos) << result.out;
-  EXPECT_NE(result.out.find("Actividades escritas: 5\n"), std::string::npos) << result.out;
+  // Each statement once: the file and its counts in the summary, not again in the report.
+  EXPECT_EQ(result.out.find("Archivo escrito"), result.out.rfind("Archivo escrito"));
+  EXPECT_EQ(result.out.find("4 profesores"), result.out.rfind("4 profesores"));
+  EXPECT_EQ(result.out.find("Profesores: "), std::string::npos) << result.out;
   EXPECT_NE(result.out.find("\"ZZZ\""), std::string::npos) << result.out;
   EXPECT_TRUE(fs::exists(world.Output()));
 }

@@ -168,8 +168,7 @@ TEST(WrittenDocument, ReportCountsAndWarns) {
                 "\"ZZZ\""}));
   EXPECT_EQ(world.host.details, std::vector<std::string>{world.report.Text()});
   const std::string text = world.report.Text();
-  EXPECT_NE(text.find("Profesores: 4\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("Actividades escritas: 5\n"), std::string::npos) << text;
+  EXPECT_EQ(text.rfind("Avisos (5):\n", 0), 0u) << text;
   EXPECT_NE(text.find("\"ZZZ\""), std::string::npos) << text;
 }
 
