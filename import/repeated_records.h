@@ -29,8 +29,6 @@ struct RepeatedRecords {
   std::vector<Copy> copies;            // each record read once, in the order of its first copy
   std::size_t left_out = 0;            // the copies left out of the section
   std::vector<Difference> differences;  // a later record against the first with its key
-
-  bool Empty() const { return copies.empty() && differences.empty(); }
 };
 
 // Leaves out of `records` (a section's records, their fields arranged as the steps read them) every
