@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -117,6 +118,8 @@ struct Value {
 // whole), logicals as "T" or "F", blank as empty.
 std::string ValueText(const Value& value);
 
+class RowRange;
+
 // One table file, walked with a current row as the steps do. Opening reads the file and holds a
 // real lock on it until Close (or destruction).
 class Table {
@@ -153,6 +156,11 @@ class Table {
   void First();
   void Next();
   bool Eof() const;
+  // The same walk as a range: `for (const dbase::Row& row : table.Rows())`, from the first
+  // visible row, or from the first visible one at or after a place Position gave (the end of
+  // the walk is a place too). Each step of the range moves the current row.
+  RowRange Rows();
+  RowRange RowsFrom(std::size_t position);
   // The current row's place in the walk, and the way back to it, as a bookmark: a table read
   // once can then be visited again in any order. MoveTo takes a place Position gave.
   std::size_t Position() const;
@@ -219,8 +227,64 @@ class Table {
   void Post();
 
  private:
+  friend class RowRange;
   struct Impl;
   std::unique_ptr<Impl> impl_;
+};
+
+// The current row of a table, read by the places FieldIndex gave: a walk looks its fields up by
+// name once, before the first row. A text is a view into the row where the field is plain text,
+// otherwise into the row's own scratch for that field; it lasts until the same field is read
+// again, or the table is closed or appended to.
+class Row {
+ public:
+  explicit Row(const Table& table);
+
+  std::string_view Text(std::size_t field_index) const;
+  std::int32_t Integer(std::size_t field_index) const { return table_->IntegerAt(field_index); }
+  std::optional<std::int32_t> WholeNumber(std::size_t field_index) const {
+    return table_->WholeNumberAt(field_index);
+  }
+  bool Logical(std::size_t field_index) const { return table_->LogicalAt(field_index); }
+  // The row's place in the walk, for Table::MoveTo or Table::RowsFrom.
+  std::size_t Position() const { return table_->Position(); }
+
+ private:
+  const Table* table_;
+  mutable std::vector<std::string> scratch_;  // one per field
+};
+
+// A walk over a table's rows as an input range; see Table::Rows.
+class RowRange {
+ public:
+  class Iterator {
+   public:
+    using value_type = Row;
+    using difference_type = std::ptrdiff_t;
+
+    Iterator() = default;
+    explicit Iterator(RowRange* range) : range_(range) {}
+    const Row& operator*() const { return range_->row_; }
+    const Row* operator->() const { return &range_->row_; }
+    Iterator& operator++() {
+      range_->table_->Next();
+      return *this;
+    }
+    void operator++(int) { ++*this; }
+    bool operator==(std::default_sentinel_t) const { return range_->table_->Eof(); }
+
+   private:
+    RowRange* range_ = nullptr;
+  };
+
+  RowRange(Table& table, std::optional<std::size_t> from);
+  Iterator begin();
+  std::default_sentinel_t end() const { return {}; }
+
+ private:
+  Table* table_;
+  std::optional<std::size_t> from_;  // none: from the first row
+  Row row_;
 };
 
 // Builds the filter expression for a text: `FIELD= 'te''xt'`.

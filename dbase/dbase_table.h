@@ -128,6 +128,7 @@ struct Table::Impl {
   std::optional<std::size_t> NextVisible(std::size_t from) const;
   void First();
   void Next();
+  void MoveToVisible(std::size_t from);  // to the first visible row at or after `from`
 
   // ---- The index order (dbase_order.cpp) ----
 

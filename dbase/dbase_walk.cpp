@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "dbase/dbase.h"
 #include "dbase/dbase_table.h"
@@ -43,6 +44,43 @@ void Table::Next() {
   impl_->RequireOpen();
   impl_->PostPending();
   impl_->Next();
+}
+
+void Table::Impl::MoveToVisible(std::size_t from) {
+  current = NextVisible(from);
+  eof = !current;
+}
+
+RowRange Table::Rows() { return RowRange(*this, std::nullopt); }
+
+RowRange Table::RowsFrom(std::size_t position) {
+  Impl& t = *impl_;
+  t.RequireOpen();
+  if (position > t.order.size()) {
+    throw TableError("La tabla " + t.Name() + " no tiene la fila " + std::to_string(position));
+  }
+  return RowRange(*this, position);
+}
+
+RowRange::RowRange(Table& table, std::optional<std::size_t> from)
+    : table_(&table), from_(from), row_(table) {}
+
+RowRange::Iterator RowRange::begin() {
+  if (from_) {
+    Table::Impl& t = *table_->impl_;
+    t.PostPending();
+    t.MoveToVisible(*from_);
+  } else {
+    table_->First();
+  }
+  return Iterator(this);
+}
+
+Row::Row(const Table& table) : table_(&table), scratch_(table.Fields().size()) {}
+
+std::string_view Row::Text(std::size_t field_index) const {
+  if (field_index >= scratch_.size()) scratch_.resize(field_index + 1);
+  return table_->TextAt(field_index, scratch_[field_index]);
 }
 
 bool Table::Eof() const {

@@ -73,11 +73,11 @@ struct PeriodDates {
 PeriodDates ReadPeriodDates(const fs::path& directory) {
   dbase::Table periodos(directory, std::string(tables::kPeriodos.file));
   periodos.Open(dbase::OpenMode::kShared);
-  periodos.First();
   PeriodDates dates;
-  if (!periodos.Eof()) {
-    dates.inicio = periodos.AsText("FECINI");
-    dates.fin = periodos.AsText("FECFIN");
+  for (const dbase::Row& first : periodos.Rows()) {
+    dates.inicio = first.Text(periodos.FieldIndex("FECINI"));
+    dates.fin = first.Text(periodos.FieldIndex("FECFIN"));
+    break;
   }
   return dates;
 }

@@ -19,11 +19,10 @@ TeacherGroups::TeacherGroups(dbase::Table& profesor) {
   // A teacher's group by her X_EMPLEADO and F_TOMAPOS, trimmed as the platform's keys are.
   TextKeyedList<std::size_t, HashText> by_key;
   std::string key;
-  std::string scratch[3];
-  for (profesor.First(); !profesor.Eof(); profesor.Next()) {
-    const std::string_view code = profesor.TextAt(abrev, scratch[0]);
-    const std::string_view empleado = profesor.TextAt(x_empleado, scratch[1]);
-    const std::string_view tomapos = profesor.TextAt(f_tomapos, scratch[2]);
+  for (const dbase::Row& row : profesor.Rows()) {
+    const std::string_view code = row.Text(abrev);
+    const std::string_view empleado = row.Text(x_empleado);
+    const std::string_view tomapos = row.Text(f_tomapos);
 
     // A row without X_EMPLEADO is a group of its own, as every row was before.
     std::size_t group = groups_.size();
@@ -35,7 +34,7 @@ TeacherGroups::TeacherGroups(dbase::Table& profesor) {
     }
     if (group == groups_.size()) {
       groups_.push_back({std::string(empleado), std::string(tomapos),
-                         named ? profesor.TextAt(nombre) : std::string(), {}, 0});
+                         named ? std::string(row.Text(nombre)) : std::string(), {}, 0});
     }
     Group& own = groups_[group];
     ++own.rows;

@@ -19,29 +19,61 @@ namespace {
 constexpr int kLoadMinutes = 240;
 constexpr int kLoadHours = (kLoadMinutes + 59) / 60;
 
-struct AsigtFields {
-  explicit AsigtFields(const dbase::Table& table)
-      : casig(table.FieldIndex("CASIG")),
-        cgrup(table.FieldIndex("CGRUP")),
-        caula(table.FieldIndex("CAULA")),
-        turno(table.FieldIndex("TURNO")),
-        nivel(table.FieldIndex("NIVEL")),
-        curso(table.FieldIndex("CURSO")),
-        grupo(table.FieldIndex("GRUPO")),
-        horas(table.FieldIndex("HORAS")),
-        sesiones(table.FieldIndex("SESIONES")),
-        clave(table.FieldIndex("CLAVE")),
-        clavecurso(table.FieldIndex("CLAVECURSO")),
-        ctarea(table.FieldIndex("CTAREA")) {}
-  std::size_t casig, cgrup, caula, turno, nivel, curso, grupo, horas, sesiones, clave, clavecurso,
-      ctarea;
-};
-
 struct UnitRow {
   std::string abrev;
   std::string nivel;
   std::string curso;
   std::string grupo;
+};
+
+// ASIGT's rows, one per subject and unit, by the fields' positions: a large school has many
+// thousand assignments.
+class AssignmentRows {
+ public:
+  explicit AssignmentRows(dbase::Table& table)
+      : table_(table),
+        casig_(table.FieldIndex("CASIG")),
+        cgrup_(table.FieldIndex("CGRUP")),
+        caula_(table.FieldIndex("CAULA")),
+        turno_(table.FieldIndex("TURNO")),
+        nivel_(table.FieldIndex("NIVEL")),
+        curso_(table.FieldIndex("CURSO")),
+        grupo_(table.FieldIndex("GRUPO")),
+        horas_(table.FieldIndex("HORAS")),
+        sesiones_(table.FieldIndex("SESIONES")),
+        clave_(table.FieldIndex("CLAVE")),
+        clavecurso_(table.FieldIndex("CLAVECURSO")),
+        ctarea_(table.FieldIndex("CTAREA")) {}
+
+  void Write(std::string_view code, const UnitRow& unit, std::string_view subject_key,
+             std::string_view course_key) {
+    if (first_) {
+      table_.Append();
+      table_.SetTextAt(caula_, "");
+      table_.SetTextAt(turno_, "");
+      table_.SetFloatAt(horas_, kLoadHours);
+      table_.SetTextAt(sesiones_, std::string(kLoadHours, '1'));
+      table_.SetTextAt(ctarea_, "1");
+      first_ = false;
+    } else {
+      // The room, the shift, the load and the activity are every row's: as the row before.
+      table_.AppendCopy();
+    }
+    table_.SetTextAt(casig_, code);
+    table_.SetTextAt(cgrup_, unit.abrev);
+    table_.SetTextAt(nivel_, unit.nivel);
+    table_.SetTextAt(curso_, unit.curso);
+    table_.SetTextAt(grupo_, unit.grupo);
+    table_.SetTextAt(clave_, subject_key);
+    table_.SetTextAt(clavecurso_, course_key);
+    table_.Post();
+  }
+
+ private:
+  dbase::Table& table_;
+  std::size_t casig_, cgrup_, caula_, turno_, nivel_, curso_, grupo_, horas_, sesiones_, clave_,
+      clavecurso_, ctarea_;
+  bool first_ = true;
 };
 
 // The class units by CLAVECURSO as GRUPOST holds it, each list in table order: exactly the rows a
@@ -51,10 +83,15 @@ using UnitsByCourseKey =
 
 UnitsByCourseKey UnitsByCourse(dbase::Table& units) {
   UnitsByCourseKey by_course;
-  for (units.First(); !units.Eof(); units.Next()) {
-    by_course[units.AsText("CLAVECURSO")].push_back(
-        {units.AsText("ABREV"), units.AsText("NIVEL"), units.AsText("CURSO"),
-         units.AsText("GRUPO")});
+  const std::size_t clavecurso = units.FieldIndex("CLAVECURSO");
+  const std::size_t abrev = units.FieldIndex("ABREV");
+  const std::size_t nivel = units.FieldIndex("NIVEL");
+  const std::size_t curso = units.FieldIndex("CURSO");
+  const std::size_t grupo = units.FieldIndex("GRUPO");
+  for (const dbase::Row& row : units.Rows()) {
+    by_course[std::string(row.Text(clavecurso))].push_back(
+        {std::string(row.Text(abrev)), std::string(row.Text(nivel)),
+         std::string(row.Text(curso)), std::string(row.Text(grupo))});
   }
   return by_course;
 }
@@ -70,13 +107,12 @@ std::vector<std::string> SubjectCodes(const SubjectNames& subject_names, dbase::
   const std::size_t nombre_field = subjects.FieldIndex("NOMBRE");
   const std::size_t estarea_field = subjects.FieldIndex("ESTAREA");
   std::vector<std::string> codes;
-  codes.reserve(names.Size());
-  std::string scratch;
-  for (subjects.First(); !subjects.Eof() && codes.size() < names.Size(); subjects.Next()) {
-    if (subjects.LogicalAt(estarea_field)) continue;
+  for (const dbase::Row& row : subjects.Rows()) {
+    if (codes.size() == names.Size()) break;
+    if (row.Logical(estarea_field)) continue;
     const std::string_view name = names[codes.size()];
-    if (subjects.TextAt(nombre_field, scratch) != AsStoredIn(name, nombre_width)) break;
-    codes.push_back(subjects.TextAt(cod_field));
+    if (row.Text(nombre_field) != AsStoredIn(name, nombre_width)) break;
+    codes.emplace_back(row.Text(cod_field));
   }
   return codes;
 }
@@ -94,15 +130,12 @@ void TransformarAsignaciones(ImportContext& context) {
   const auto units_by_course = UnitsByCourse(units);
   const SubjectNames& subject_names = DistinctSubjectNames(context);
   const std::vector<std::string> codes = SubjectCodes(subject_names, subjects);
-  const std::string sesiones(kLoadHours, '1');
-  // The fields by position: a large school has many thousand assignments.
-  const AsigtFields field(assignments);
+  AssignmentRows rows(assignments);
 
   const std::size_t clave_width = FieldWidth(tables::Asigt(), "CLAVE");
   const std::size_t clavecurso_width = FieldWidth(tables::Asigt(), "CLAVECURSO");
   // Each record's texts as views: the record is looked up and written, and nothing of it kept.
   std::string scratch[3];
-  bool first_row = true;
   const std::vector<NodeList>& records = SectionFields(context, sections::kMaterias);
   for (std::size_t r = 0; r < records.size(); ++r) {
     const NodeList& fields = records[r];
@@ -147,26 +180,7 @@ void TransformarAsignaciones(ImportContext& context) {
     }
 
     for (const UnitRow& unit : course_units->second) {
-      if (first_row) {
-        assignments.Append();
-        assignments.SetTextAt(field.caula, "");
-        assignments.SetTextAt(field.turno, "");
-        assignments.SetFloatAt(field.horas, kLoadHours);
-        assignments.SetTextAt(field.sesiones, sesiones);
-        assignments.SetTextAt(field.ctarea, "1");
-        first_row = false;
-      } else {
-        // The room, the shift, the load and the activity are every row's: as the row before.
-        assignments.AppendCopy();
-      }
-      assignments.SetTextAt(field.casig, code);
-      assignments.SetTextAt(field.cgrup, unit.abrev);
-      assignments.SetTextAt(field.nivel, unit.nivel);
-      assignments.SetTextAt(field.curso, unit.curso);
-      assignments.SetTextAt(field.grupo, unit.grupo);
-      assignments.SetTextAt(field.clave, subject_key);
-      assignments.SetTextAt(field.clavecurso, course_key);
-      assignments.Post();
+      rows.Write(code, unit, subject_key, course_key);
     }
   }
   assignments.Close();

@@ -27,11 +27,15 @@ struct CourseRow {
 // The course rows by CLAVE as the table holds it. The first row with a CLAVE wins, as a walk from
 // the first row finds it; the look-up compares exactly, letter case included.
 std::unordered_map<std::string, CourseRow> CoursesByKey(dbase::Table& courses) {
+  const std::size_t clave = courses.FieldIndex("CLAVE");
+  const std::size_t nivel = courses.FieldIndex("NIVEL");
+  const std::size_t curso = courses.FieldIndex("CURSO");
+  const std::size_t estud = courses.FieldIndex("ESTUD");
   std::unordered_map<std::string, CourseRow> by_key;
-  for (courses.First(); !courses.Eof(); courses.Next()) {
-    by_key.emplace(courses.AsText("CLAVE"), CourseRow{courses.AsText("NIVEL"),
-                                                      courses.AsText("CURSO"),
-                                                      courses.AsText("ESTUD")});
+  for (const dbase::Row& row : courses.Rows()) {
+    by_key.emplace(row.Text(clave), CourseRow{std::string(row.Text(nivel)),
+                                              std::string(row.Text(curso)),
+                                              std::string(row.Text(estud))});
   }
   return by_key;
 }
@@ -45,36 +49,32 @@ class LevelRows {
 
   // Moves to the offer's row; false, staying anywhere, when the table has none.
   bool MoveTo(std::int64_t number) {
-    if (!field_) {
-      field_ = levels_.FieldIndex("X_OFERTAMATRIG");
-      levels_.First();
-      if (!levels_.Eof()) resume_ = levels_.Position();
-    }
+    if (!field_) field_ = levels_.FieldIndex("X_OFERTAMATRIG");
     if (const auto known = first_.find(number); known != first_.end()) {
       levels_.MoveTo(known->second);
       return true;
     }
-    if (!resume_) return false;
-    for (levels_.MoveTo(*resume_); !levels_.Eof(); levels_.Next()) {
-      const std::optional<std::int32_t> value = levels_.WholeNumberAt(*field_);
+    if (walked_) return false;
+    // The walk goes on from the row after the last one it stopped at; the loop ends on the
+    // offer's row, which stays the current one.
+    for (const dbase::Row& row : levels_.RowsFrom(resume_)) {
+      const std::optional<std::int32_t> value = row.WholeNumber(*field_);
       if (!value) continue;
-      const std::size_t at = levels_.Position();
+      const std::size_t at = row.Position();
       first_.try_emplace(*value, at);
       if (*value != number) continue;
-      levels_.Next();
-      resume_.reset();
-      if (!levels_.Eof()) resume_ = levels_.Position();
-      levels_.MoveTo(at);
+      resume_ = at + 1;
       return true;
     }
-    resume_.reset();
+    walked_ = true;
     return false;
   }
 
  private:
   dbase::Table& levels_;
   std::optional<std::size_t> field_;
-  std::optional<std::size_t> resume_;  // the first row not walked yet
+  std::size_t resume_ = 0;  // the first row not walked yet
+  bool walked_ = false;     // every row was
   std::unordered_map<std::int64_t, std::size_t> first_;  // offer -> its first row's place
 };
 

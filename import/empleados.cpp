@@ -55,8 +55,6 @@ void TransformarEmpleados(ImportContext& context) {
     if (!teacher.kept) stored_codes.Plan(teacher.code);
   }
 
-  // Teachers whose surnames share their initials mostly warn of a changed code.
-  context.MakeRoomForWarnings(teachers.size());
   for (const Teacher& teacher : teachers) {
     const std::string abrev = teacher.kept ? teacher.code : stored_codes.Claim(teacher.code);
     const auto who = [&] {

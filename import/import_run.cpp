@@ -113,8 +113,10 @@ bool IsExampleLevelTable(const fs::path& nivelex) {
   table.Open(dbase::OpenMode::kShared);
   bool example = false;
   if (table.HasField("NOTA")) {
-    table.First();
-    example = !table.Eof() && table.AsText("NOTA") == tables::kExampleLevelNote;
+    for (const dbase::Row& first : table.Rows()) {
+      example = first.Text(table.FieldIndex("NOTA")) == tables::kExampleLevelNote;
+      break;
+    }
   }
   table.Close();
   return example;

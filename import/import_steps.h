@@ -2,7 +2,6 @@
 // and writes its tables into `ImportContext::tables_directory` (the run's staging folder).
 #pragma once
 
-#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -15,12 +14,11 @@
 #include "exchange/exchange_document.h"
 #include "exchange/sections.h"
 #include "run/run_host.h"
-#include "storage/memory.h"
-#include "text/hashed_places.h"
 #include "text/text_encoding.h"
 #include "text/text_list.h"
 #include "import/import_run.h"
 #include "import/kept_codes.h"
+#include "import/warning_list.h"
 
 namespace tha {
 
@@ -44,9 +42,7 @@ struct ImportContext {
         exchange_file(std::move(exchange_file)),
         host(host),
         report(report),
-        warned_() {
-    for (std::size_t i = 0; i < report.warnings.size(); ++i) Remember(report.warnings[i].text, i);
-  }
+        warnings_(report.warnings) {}
 
   const ExchangeDocument& document;
   std::filesystem::path tables_directory;  // where the steps create their tables
@@ -76,43 +72,17 @@ struct ImportContext {
 
   // `example` names what the warning is about, briefly, for the summary's line of its kind.
   void Warn(WarningKind kind, std::string utf8_line, std::string example = {}) {
-    Remember(utf8_line, report.warnings.size());
-    report.warnings.push_back({kind, std::move(utf8_line), std::move(example), {}});
-  }
-
-  // Room for `more` warnings beyond those already given, in the report and in its index: a step
-  // that may warn about each of thousands of rows makes it at once (at least doubling the room, as
-  // the list itself would), rather than the index growing and moving again and again.
-  void MakeRoomForWarnings(std::size_t more) {
-    const std::size_t needed = report.warnings.size() + more;
-    if (needed > report.warnings.capacity()) {
-      report.warnings.reserve(std::max(needed, 2 * report.warnings.capacity()));
-      // Filled from the front as the warnings come: the room takes its memory at once.
-      const std::size_t given = report.warnings.size();
-      memory::Prefault(report.warnings.data() + given,
-                       (report.warnings.capacity() - given) * sizeof(Warning));
-    }
-    warned_.Reserve(needed);
+    warnings_.Add(kind, std::move(utf8_line), std::move(example));
   }
 
   // Warns unless the same line was warned before; the example is made only for a new line.
   template <typename MakeExample>
   void WarnIfNew(WarningKind kind, std::string utf8_line, const MakeExample& make_example) {
-    if (!Remember(utf8_line, report.warnings.size())) return;
-    report.warnings.push_back({kind, std::move(utf8_line), make_example(), {}});
+    warnings_.AddIfNew(kind, std::move(utf8_line), make_example);
   }
 
  private:
-  // Whether the line is new; a new line's place in the report is `place`.
-  bool Remember(std::string_view line, std::size_t place) {
-    return warned_
-        .FindOrAdd(std::hash<std::string_view>{}(line), place,
-                   [&](std::size_t i) { return report.warnings[i].text == line; })
-        .second;
-  }
-  // The report's warnings, searched by their text: the index holds their places in the report,
-  // and a school whose codes change by the thousand does not keep each line twice.
-  HashedPlaces warned_;
+  WarningList warnings_;
 };
 
 void TransformarMaterias(ImportContext& context);

@@ -78,26 +78,32 @@ std::map<std::int32_t, std::vector<std::string>> WriteSlotsByRecord(ImportContex
 void NumberSlotsByStart(ImportContext& context) {
   dbase::Table scratch = OpenStagedTable(context, tables::kDiashorast2);
   scratch.SetIndexOrder("ORDEN");
-  scratch.First();
   dbase::Table slots = OpenStagedTable(context, tables::kDiashorast);
-  std::int32_t p = scratch.Eof() ? 0 : scratch.AsInteger("ORDEN");
-  int s = 1;
-  for (; !scratch.Eof(); scratch.Next()) {
-    const std::int32_t orden = scratch.AsInteger("ORDEN");
-    if (orden > p) {
+  const std::size_t orden = scratch.FieldIndex("ORDEN");
+  const std::size_t dia = scratch.FieldIndex("DIA");
+  const std::size_t coddiho = scratch.FieldIndex("CODDIHO");
+  const std::size_t textohor = scratch.FieldIndex("TEXTOHOR");
+  const std::size_t horadesde = scratch.FieldIndex("HORADESDE");
+  const std::size_t horahasta = scratch.FieldIndex("HORAHASTA");
+  const std::size_t minutos = scratch.FieldIndex("MINUTOS");
+  std::optional<std::int32_t> p;  // the start minute of slot s
+  int s = 0;
+  for (const dbase::Row& row : scratch.Rows()) {
+    const std::int32_t start = row.Integer(orden);
+    if (!p || start > *p) {
       ++s;
-      p = orden;
+      p = start;
     }
     slots.Append();
-    slots.SetText("DIHO", scratch.AsText("DIA") + std::to_string(s));
-    slots.SetText("CODDIHO", scratch.AsText("CODDIHO"));
-    slots.SetText("DIA", scratch.AsText("DIA"));
+    slots.SetText("DIHO", std::string(row.Text(dia)) + std::to_string(s));
+    slots.SetText("CODDIHO", row.Text(coddiho));
+    slots.SetText("DIA", row.Text(dia));
     slots.SetText("TEXTODIA", "");
     slots.SetText("HORA", std::to_string(s));
-    slots.SetText("TEXTOHOR", scratch.AsText("TEXTOHOR"));
-    slots.SetText("HORADESDE", scratch.AsText("HORADESDE"));
-    slots.SetText("HORAHASTA", scratch.AsText("HORAHASTA"));
-    slots.SetText("MINUTOS", scratch.AsText("MINUTOS"));
+    slots.SetText("TEXTOHOR", row.Text(textohor));
+    slots.SetText("HORADESDE", row.Text(horadesde));
+    slots.SetText("HORAHASTA", row.Text(horahasta));
+    slots.SetText("MINUTOS", row.Text(minutos));
     slots.Post();
   }
   scratch.Close();

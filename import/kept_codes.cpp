@@ -44,10 +44,10 @@ template <typename Key>
 void ReadCodes(dbase::Table& table, std::string_view code_field, PreviousCodes& codes,
                const Key& key) {
   const std::size_t code = table.FieldIndex(code_field);
-  for (table.First(); !table.Eof(); table.Next()) {
-    std::string text = table.TextAt(code);
+  for (const dbase::Row& row : table.Rows()) {
+    std::string text(row.Text(code));
     codes.Hold(text);
-    codes.Add(key(table), std::move(text));
+    codes.Add(key(row), std::move(text));
   }
   table.Close();
 }
@@ -174,22 +174,22 @@ std::optional<ReplacedCodes> ReadReplacedCodes(const fs::path& working_directory
     const std::size_t x_empleado = proft->FieldIndex("X_EMPLEADO");
     const std::size_t f_tomapos = proft->FieldIndex("F_TOMAPOS");
     const std::size_t nombre = proft->FieldIndex("NOMBRE");
-    ReadCodes(*proft, "ABREV", codes.teachers, [&](dbase::Table& row) {
-      return TeacherKey(row.TextAt(x_empleado), row.TextAt(f_tomapos), row.TextAt(nombre));
+    ReadCodes(*proft, "ABREV", codes.teachers, [&](const dbase::Row& row) {
+      return TeacherKey(row.Text(x_empleado), row.Text(f_tomapos), row.Text(nombre));
     });
   }
   if (aulat) {
     const std::size_t depcentro = aulat->FieldIndex("DEPCENTRO");
     const std::size_t nombre = aulat->FieldIndex("NOMBRE");
-    ReadCodes(*aulat, "ABREV", codes.rooms, [&](dbase::Table& row) {
-      return RoomKey(row.TextAt(depcentro), row.TextAt(nombre));
+    ReadCodes(*aulat, "ABREV", codes.rooms, [&](const dbase::Row& row) {
+      return RoomKey(row.Text(depcentro), row.Text(nombre));
     });
   }
   if (grupost) {
     const std::size_t clave = grupost->FieldIndex("CLAVE");
     const std::size_t clavecurso = grupost->FieldIndex("CLAVECURSO");
-    ReadCodes(*grupost, "ABREV", codes.units, [&](dbase::Table& row) {
-      return UnitKey(row.TextAt(clave), row.TextAt(clavecurso));
+    ReadCodes(*grupost, "ABREV", codes.units, [&](const dbase::Row& row) {
+      return UnitKey(row.Text(clave), row.Text(clavecurso));
     });
   }
   if (asignomt) {
@@ -198,12 +198,12 @@ std::optional<ReplacedCodes> ReadReplacedCodes(const fs::path& working_directory
     const std::size_t nombre = asignomt->FieldIndex("NOMBRE");
     const std::size_t codtarea = asignomt->FieldIndex("CODTAREA");
     const std::size_t estarea = asignomt->FieldIndex("ESTAREA");
-    for (asignomt->First(); !asignomt->Eof(); asignomt->Next()) {
-      const std::string code = asignomt->TextAt(cod);
-      if (asignomt->LogicalAt(estarea)) {
-        codes.activities.Add(ActivityKey(asignomt->TextAt(codtarea)), code);
+    for (const dbase::Row& row : asignomt->Rows()) {
+      const std::string code(row.Text(cod));
+      if (row.Logical(estarea)) {
+        codes.activities.Add(ActivityKey(row.Text(codtarea)), code);
       } else {
-        codes.subjects.Add(SubjectKey(asignomt->TextAt(nombre)), code);
+        codes.subjects.Add(SubjectKey(row.Text(nombre)), code);
       }
       codes.subjects.Hold(code);
     }
@@ -228,12 +228,9 @@ void ReplacedCodes::ReadSolvedTimetable() {
         tallies[i] = &lessons[fields[i]];
       }
       const std::size_t dia = soluc->FieldIndex("DIA");
-      std::string scratch;
-      for (soluc->First(); !soluc->Eof(); soluc->Next()) {
-        const std::size_t lesson = soluc->IntegerAt(dia) != 0 ? 1 : 0;
-        for (std::size_t i = 0; i < 4; ++i) {
-          tallies[i]->Add(soluc->TextAt(at[i], scratch), lesson);
-        }
+      for (const dbase::Row& row : soluc->Rows()) {
+        const std::size_t lesson = row.Integer(dia) != 0 ? 1 : 0;
+        for (std::size_t i = 0; i < 4; ++i) tallies[i]->Add(row.Text(at[i]), lesson);
       }
       PreviousCodes* const held_by[] = {&teachers, &subjects, &units, &rooms};
       for (std::size_t i = 0; i < 4; ++i) {

@@ -46,15 +46,12 @@ void TransformarMaterias(ImportContext& context) {
   };
   const TextList& names = DistinctSubjectNames(context).names;
   std::vector<Subject> subjects;
-  subjects.reserve(names.Size());
   for (std::size_t i = 0; i < names.Size(); ++i) {
     const std::string_view name = names[i];
     subjects.push_back({name, keeping.Keep([&] { return SubjectKey(name); }, stored_codes), {}});
   }
   keeping.HoldTheRest(context.codigos_usados, stored_codes);
   IssuedCodes codigos_usados(context.codigos_usados);
-  codigos_usados.Reserve(names.Size());
-  context.nombres_vistos.Reserve(names.Size(), names.Bytes());  // empty when a run starts
   // A name NombresVistos already holds adds nothing: the distinct names are the records that
   // remain, and the assignments step finds their rows again by the same list.
   std::string upper;
@@ -81,8 +78,6 @@ void TransformarMaterias(ImportContext& context) {
   const std::size_t cod_field = table.FieldIndex("COD");
   const std::size_t codlargo_field = table.FieldIndex("CODLARGO");
   const std::size_t nombre_field = table.FieldIndex("NOMBRE");
-  // Each subject whose code changes adds a line to the report: room for them all at once.
-  context.MakeRoomForWarnings(subjects.size());
   for (const Subject& subject : subjects) {
     const std::string_view name = subject.name;
     const std::string cod = subject.kept ? subject.code : stored_codes.Claim(subject.code);
@@ -106,14 +101,10 @@ void TransformarActividades(ImportContext& context) {
   // Activity codes must differ from the subjects' codes too, so that a lesson's code names one row.
   StoredCodes stored_codes;
   const std::size_t cod_field = table.FieldIndex("COD");
-  std::string scratch;
-  for (table.First(); !table.Eof(); table.Next()) {
-    stored_codes.Hold(table.TextAt(cod_field, scratch));
-  }
+  for (const dbase::Row& row : table.Rows()) stored_codes.Hold(row.Text(cod_field));
   CodeKeeping keeping(context.replaced, &ReplacedCodes::activities, &ReplacedCodes::subjects);
   const std::vector<Activity> activities = Activities(context);
   std::vector<std::optional<std::string>> kept;
-  kept.reserve(activities.size());
   for (const Activity& activity : activities) {
     kept.push_back(keeping.Keep([&] { return ActivityKey(activity.key); }, stored_codes));
   }

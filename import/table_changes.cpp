@@ -64,21 +64,21 @@ std::vector<Row> ReadRows(const fs::path& directory, const ComparedTable& compar
     if (!table.HasField(name)) return std::nullopt;
     return table.FieldIndex(name);
   };
-  const auto text = [&](std::string_view name, std::optional<std::size_t> field) {
-    return field ? table.TextAt(*field) : table.AsText(name);
-  };
   const std::optional<std::size_t> code_field = position(compared.code);
   const std::optional<std::size_t> name_field = position(compared.name);
   const std::optional<std::size_t> key_field = position(compared.key);
   const std::optional<std::size_t> estarea_field = position("ESTAREA");
   std::unordered_set<std::string> seen;
   rows.reserve(table.RecordCount());
-  for (table.First(); !table.Eof(); table.Next()) {
+  for (const dbase::Row& read : table.Rows()) {
+    const auto text = [&](std::string_view name, std::optional<std::size_t> field) {
+      return field ? std::string(read.Text(*field)) : table.AsText(name);
+    };
     Row row;
     row.shown.code = text(compared.code, code_field);
     row.shown.name = text(compared.name, name_field);
     if (asignomt &&
-        !(estarea_field ? table.LogicalAt(*estarea_field) : table.AsLogical("ESTAREA"))) {
+        !(estarea_field ? read.Logical(*estarea_field) : table.AsLogical("ESTAREA"))) {
       row.shown.key = row.shown.name;
       row.match = "M" + row.shown.key;
     } else {
