@@ -240,7 +240,10 @@ class Row {
  public:
   explicit Row(const Table& table);
 
-  std::string_view Text(std::size_t field_index) const;
+  std::string_view Text(std::size_t field_index) const {
+    if (field_index >= scratch_.size()) scratch_.resize(field_index + 1);
+    return table_->TextAt(field_index, scratch_[field_index]);
+  }
   std::int32_t Integer(std::size_t field_index) const { return table_->IntegerAt(field_index); }
   std::optional<std::int32_t> WholeNumber(std::size_t field_index) const {
     return table_->WholeNumberAt(field_index);

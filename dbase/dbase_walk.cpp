@@ -78,11 +78,6 @@ RowRange::Iterator RowRange::begin() {
 
 Row::Row(const Table& table) : table_(&table), scratch_(table.Fields().size()) {}
 
-std::string_view Row::Text(std::size_t field_index) const {
-  if (field_index >= scratch_.size()) scratch_.resize(field_index + 1);
-  return table_->TextAt(field_index, scratch_[field_index]);
-}
-
 bool Table::Eof() const {
   impl_->RequireOpen();
   return impl_->eof;
