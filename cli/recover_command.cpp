@@ -9,7 +9,7 @@
 #include "cli/options.h"
 #include "run/paths.h"
 #include "storage/file_system.h"
-#include "storage/working_directory.h"
+#include "workdir/working_directory.h"
 
 namespace tha::cli {
 
@@ -37,8 +37,7 @@ int RunRecoverCommand(const std::vector<std::string>& args) {
   const fs::path directory = given ? files::PathFromUtf8(*given)
                                    : DefaultWorkingDirectory();
   if (!RequireWorkingDirectory(directory)) return kExitError;
-  const workdir::Hold hold(directory);
-  switch (hold.Recovered()) {
+  switch (workdir::Recover(directory)) {
     case workdir::Recovery::kNothing:
       std::cout << "No había nada que recuperar.\n";
       break;

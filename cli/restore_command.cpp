@@ -8,11 +8,12 @@
 
 #include "cli/commands.h"
 #include "cli/options.h"
-#include "import/backups.h"
 #include "run/paths.h"
 #include "storage/file_system.h"
-#include "storage/table_backups.h"
 #include "text/ascii.h"
+#include "workdir/replacement.h"
+#include "workdir/restore.h"
+#include "workdir/table_backups.h"
 
 namespace tha::cli {
 
@@ -82,7 +83,7 @@ int List(const std::vector<backups::Backup>& all, const std::string& directory,
   return kExitOk;
 }
 
-void PrintRestore(const RestoreReport& report, const std::string& directory) {
+void PrintRestore(const workdir::RestoreReport& report, const std::string& directory) {
   const backups::Manifest& restored = report.restored.manifest;
   if (report.finished_interrupted) {
     std::cout << "Antes se ha terminado una sustitución de tablas que se interrumpió.\n";
@@ -128,7 +129,7 @@ int RunRestoreCommand(const std::vector<std::string>& args) {
   if (const std::optional<std::string> backups = parsed->Value("--backups")) {
     root_given = files::PathFromUtf8(*backups);
   }
-  const fs::path root = BackupRoot(root_given);
+  const fs::path root = workdir::BackupRoot(root_given);
   const std::vector<backups::Backup> all = backups::List(root, directory);
   const std::string shown = files::PathText(directory);
   const std::string folder = files::PathText(backups::DirectoryFolder(root, directory));
@@ -144,16 +145,14 @@ int RunRestoreCommand(const std::vector<std::string>& args) {
               << "': no hay nada que restaurar.\n";
     return kExitPrecondition;
   }
-  if (parsed->operand && std::none_of(all.begin(), all.end(), [&](const backups::Backup& b) {
-        return b.name == *parsed->operand;
-      })) {
+  if (parsed->operand && workdir::ChooseBackup(all, parsed->operand) == nullptr) {
     std::string names;
     for (const backups::Backup& backup : all) names += "\n  " + backup.name;
     return UsageError(kRestoreSyntax, "No hay ninguna copia '" + *parsed->operand +
                                           "' de las tablas de " + shown + ". Las copias son:" +
                                           names);
   }
-  PrintRestore(RestoreTables(directory, root_given, parsed->operand), shown);
+  PrintRestore(workdir::RestoreTables(directory, root_given, parsed->operand), shown);
   return kExitOk;
 }
 

@@ -16,7 +16,7 @@
 #include "exchange/document_stream.h"
 #include "exchange/exchange_document.h"
 #include "storage/file_system.h"
-#include "storage/working_directory.h"
+#include "workdir/working_directory.h"
 #include "text/text_encoding.h"
 #include "run/working_tables.h"
 #include "run/report_text.h"

@@ -12,17 +12,16 @@
 #include "exchange/exchange_document.h"
 #include "import/read_sections.h"
 #include "storage/file_system.h"
-#include "storage/working_directory.h"
+#include "workdir/working_directory.h"
 #include "text/text_encoding.h"
 #include "run/report_text.h"
 #include "run/run_opening.h"
 #include "run/working_tables.h"
-#include "import/backups.h"
 #include "import/import_steps.h"
 #include "import/kept_codes.h"
 #include "import/step_support.h"
 #include "import/repeated_records.h"
-#include "import/table_set.h"
+#include "workdir/replacement.h"
 
 namespace tha {
 
@@ -323,9 +322,8 @@ RunOutcome RunImport(RunContext& context, RunHost& host, ImportReport* report_ou
               *nivelex, exchange_file, host, report);
       CompareWithWorkingTables(context.working_directory, staging.path(), report);
       if (replaced) WarnLessonsOfRemovedKeys(*replaced, report);
-      report.backup = KeepReplacedTables(context.working_directory, WorkingTableSet(),
-                                         options.backups, ImportedFrom(exchange_file));
-      ReplaceTableSet(context.working_directory, staging.path(), WorkingTableSet());
+      report.backup = workdir::ReplaceTables(hold, staging, workdir::WorkingTableSet(),
+                                             options.backups, workdir::ImportedFrom(exchange_file));
     }
   }
 

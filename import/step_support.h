@@ -20,7 +20,7 @@
 namespace tha {
 
 // The steps' tables lie in the run's staging folder. What the steps write there reaches the disk
-// when the run moves the whole set into place (ReplaceTableSet), not table by table.
+// when the run moves the whole set into place (workdir::ReplaceTables), not table by table.
 
 // A table made fresh: its old NAME.DBF and NAME.MDX deleted where they exist, then created empty.
 void CreateFreshTable(const ImportContext& context, const tables::WorkingTable& table,

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "storage/file_system.h"
-#include "storage/table_backups.h"
 #include "support/test_support.h"
+#include "workdir/table_backups.h"
 
 namespace tha::test {
 namespace {

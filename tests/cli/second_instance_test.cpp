@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "export/export_fixtures.h"
-#include "storage/file_system.h"
-#include "storage/replacement_journal.h"
-#include "storage/table_backups.h"
-#include "storage/working_directory.h"
 #include "import/import_fixtures.h"
+#include "storage/file_system.h"
 #include "support/test_support.h"
+#include "workdir/replacement_journal.h"
+#include "workdir/table_backups.h"
+#include "workdir/working_directory.h"
 
 namespace tha::test {
 namespace {

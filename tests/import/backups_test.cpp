@@ -1,6 +1,6 @@
 // The tables an import replaces are kept byte for byte, the last ten of each working directory;
 // a restore puts a backup back as the set it was.
-#include "import/backups.h"
+#include "workdir/restore.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "import/import_fixtures.h"
 #include "run/working_tables.h"
 #include "storage/file_system.h"
-#include "storage/table_backups.h"
+#include "workdir/table_backups.h"
 
 namespace tha::test {
 namespace {
@@ -115,7 +115,8 @@ TEST(BackupsTest, ARestorePutsBackTheSetAsItWas) {
       {"ASIGNOMT.DBF", std::nullopt}, {"JORNADAS.DBF", std::nullopt}, {"proft.dbf", std::nullopt}};
   EXPECT_EQ(world.Backups().back().manifest.rows, unknown);
 
-  const RestoreReport restored = RestoreTables(world.work.path(), world.root.path(), {});
+  const workdir::RestoreReport restored =
+      workdir::RestoreTables(world.work.path(), world.root.path(), {});
   EXPECT_EQ(restored.restored.folder, imported.backup);
   EXPECT_FALSE(restored.soluc_outdated);
   const Files expected = {{"ASIGNOMT.DBF", "no es una tabla"},
@@ -132,7 +133,8 @@ TEST(BackupsTest, ARestorePutsBackTheSetAsItWas) {
   EXPECT_EQ(kept.manifest.restored_backup, restored.restored.name);
   fs::last_write_time(world.work / "SOLUC.DBF",
                       fs::last_write_time(kept.ManifestFile()) + std::chrono::seconds(2));
-  const RestoreReport back = RestoreTables(world.work.path(), world.root.path(), kept.name);
+  const workdir::RestoreReport back =
+      workdir::RestoreTables(world.work.path(), world.root.path(), kept.name);
   EXPECT_TRUE(back.soluc_outdated);
   Files imported_again = Snapshot(world.work.path());
   EXPECT_EQ(imported_again.size(), after_import.size());

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "import/import_fixtures.h"
 #include "storage/faults/fault_injection.h"
 #include "storage/file_system.h"
-#include "storage/replacement_journal.h"
-#include "storage/working_directory.h"
-#include "import/import_fixtures.h"
+#include "workdir/replacement_journal.h"
+#include "workdir/working_directory.h"
 
 namespace tha::test {
 namespace {

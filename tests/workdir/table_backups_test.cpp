@@ -1,6 +1,6 @@
 // The backups of replaced tables: one folder per working directory, whole or not there at all,
 // listed oldest first, the last ten kept.
-#include "storage/table_backups.h"
+#include "workdir/table_backups.h"
 
 #include <gtest/gtest.h>
 

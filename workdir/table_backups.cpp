@@ -1,4 +1,4 @@
-#include "storage/table_backups.h"
+#include "workdir/table_backups.h"
 
 #include <algorithm>
 #include <charconv>
@@ -9,7 +9,7 @@
 #include <tuple>
 
 #include "storage/file_system.h"
-#include "storage/table_backups_internal.h"
+#include "workdir/table_backups_internal.h"
 
 namespace tha::backups {
 

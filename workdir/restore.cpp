@@ -1,23 +1,19 @@
-#include "import/backups.h"
+#include "workdir/restore.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <exception>
 #include <map>
-#include <new>
 #include <set>
 #include <stdexcept>
-#include <system_error>
 #include <utility>
-#include <vector>
 
-#include "dbase/dbase.h"
-#include "storage/file_system.h"
-#include "storage/working_directory.h"
 #include "run/working_tables.h"
+#include "storage/file_system.h"
 #include "text/ascii.h"
+#include "workdir/replacement.h"
+#include "workdir/working_directory.h"
 
-namespace tha {
+namespace tha::workdir {
 
 namespace fs = std::filesystem;
 
@@ -26,20 +22,6 @@ namespace {
 std::string Name(const fs::path& file) { return files::PathText(file.filename()); }
 
 bool IsTable(const fs::path& file) { return UpperAscii(Name(file)).ends_with(".DBF"); }
-
-// A table that cannot be read is kept all the same; its rows are only unknown.
-std::optional<std::size_t> RowsOf(const fs::path& table_file) {
-  try {
-    dbase::Table table(table_file.parent_path(), Name(table_file), {}, files::Flush::kNow,
-                       dbase::FileName::kExact);
-    table.Open(dbase::OpenMode::kShared);
-    const std::size_t rows = table.RecordCount();
-    table.Close();
-    return rows;
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
-}
 
 // The names of the set's files as an import writes them: NAME.DBF, NAME.MDX, the obsolete ones.
 std::set<std::string> SetFileNames(const TableSet& set) {
@@ -84,48 +66,20 @@ std::string NamesOf(const std::vector<backups::Backup>& all) {
 
 }  // namespace
 
-fs::path BackupRoot(const std::optional<fs::path>& given) {
-  if (!given) return backups::DefaultRoot();
-  // Named in the report and in the listing, where a path relative to the run means nothing.
-  std::error_code ignored;
-  return fs::absolute(*given, ignored);
-}
-
-backups::Manifest ImportedFrom(const fs::path& exchange_file) {
-  backups::Manifest origin;
-  std::error_code ignored;
-  origin.imported_file = files::PathText(fs::absolute(exchange_file, ignored));
-  return origin;
-}
-
-fs::path KeepReplacedTables(const fs::path& working_directory, const TableSet& set,
-                            const std::optional<fs::path>& root, backups::Manifest origin) {
-  const std::vector<fs::path> replaced = FilesToReplace(working_directory, set);
-  if (replaced.empty()) return {};
-  std::string where = "de las tablas de trabajo";
-  try {
-    const fs::path backup_root = BackupRoot(root);
-    where += " en '" + files::PathText(backups::DirectoryFolder(backup_root, working_directory)) +
-             "'";
-    backups::Writer writer(backup_root, working_directory);
-    for (const fs::path& file : replaced) {
-      const fs::path copy = writer.Keep(file);
-      if (IsTable(copy)) origin.rows.emplace_back(Name(copy), RowsOf(copy));
-    }
-    return writer.Commit(std::move(origin));
-  } catch (const std::bad_alloc&) {
-    throw;
-  } catch (const std::exception& error) {
-    throw std::runtime_error("No se puede guardar la copia " + where + ": " + error.what() +
-                             ". No se ha modificado ninguna tabla.");
-  }
+const backups::Backup* ChooseBackup(const std::vector<backups::Backup>& all,
+                                    const std::optional<std::string>& name) {
+  if (all.empty()) return nullptr;
+  if (!name) return &all.back();
+  const auto named = std::find_if(all.begin(), all.end(),
+                                  [&](const backups::Backup& b) { return b.name == *name; });
+  return named == all.end() ? nullptr : &*named;
 }
 
 RestoreReport RestoreTables(const fs::path& working_directory, const std::optional<fs::path>& root,
                             const std::optional<std::string>& name) {
-  const workdir::Hold hold(working_directory);
+  const Hold hold(working_directory);
   RestoreReport report;
-  report.finished_interrupted = hold.Recovered() == workdir::Recovery::kFinished;
+  report.finished_interrupted = hold.Recovered() == Recovery::kFinished;
   const fs::path backup_root = BackupRoot(root);
   const std::vector<backups::Backup> all = backups::List(backup_root, working_directory);
   const std::string directory = files::PathText(working_directory);
@@ -135,10 +89,8 @@ RestoreReport RestoreTables(const fs::path& working_directory, const std::option
                                                                       working_directory)) +
                              "'.");
   }
-  const auto chosen = name ? std::find_if(all.begin(), all.end(),
-                                          [&](const backups::Backup& b) { return b.name == *name; })
-                           : all.end() - 1;
-  if (chosen == all.end()) {
+  const backups::Backup* chosen = ChooseBackup(all, name);
+  if (chosen == nullptr) {
     throw std::runtime_error("No hay ninguna copia '" + *name + "' de las tablas de " +
                              directory + ". Las copias son: " + NamesOf(all) + ".");
   }
@@ -148,12 +100,11 @@ RestoreReport RestoreTables(const fs::path& working_directory, const std::option
 
   TableSet set = WorkingTableSet();
   set.as_it_was = true;
-  const workdir::StagingFolder staging(hold);
+  const StagingFolder staging(hold);
   Stage(report.restored, set, staging.path());
   backups::Manifest origin;
   origin.restored_backup = report.restored.name;
-  report.kept = KeepReplacedTables(working_directory, set, root, std::move(origin));
-  ReplaceTableSet(working_directory, staging.path(), set);
+  report.kept = ReplaceTables(hold, staging, set, root, std::move(origin));
 
   if (const std::optional<fs::path> soluc =
           files::FindFileIgnoringCase(working_directory, std::string(tables::kSoluc.file))) {
@@ -163,4 +114,4 @@ RestoreReport RestoreTables(const fs::path& working_directory, const std::option
   return report;
 }
 
-}  // namespace tha
+}  // namespace tha::workdir

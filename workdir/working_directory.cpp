@@ -1,11 +1,11 @@
-#include "storage/working_directory.h"
+#include "workdir/working_directory.h"
 
 #include <random>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
 
-#include "storage/replacement_journal.h"
+#include "workdir/replacement_journal.h"
 
 namespace tha::workdir {
 
@@ -44,7 +44,7 @@ files::DirectoryLock Lock(const fs::path& directory) {
 }
 
 // Finishes or clears what an interrupted run left; the caller holds the directory.
-Recovery Recover(const fs::path& directory) {
+Recovery FinishOrClear(const fs::path& directory) {
   Recovery result = Recovery::kNothing;
   if (journal::Pending(directory)) {
     const journal::Replacement replacement = journal::Read(directory);
@@ -95,7 +95,10 @@ fs::path JournalPath(const fs::path& working_directory) {
   return working_directory / kJournalFile;
 }
 
-Hold::Hold(const fs::path& directory) : lock_(Lock(directory)), recovered_(Recover(directory)) {}
+Hold::Hold(const fs::path& directory)
+    : lock_(Lock(directory)), recovered_(FinishOrClear(directory)) {}
+
+Recovery Recover(const fs::path& directory) { return Hold(directory).Recovered(); }
 
 std::optional<std::string> Hold::RecoveryWarning(Direction direction) const {
   if (recovered_ != Recovery::kFinished) return std::nullopt;

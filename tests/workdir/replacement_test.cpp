@@ -1,5 +1,5 @@
 // The working tables replaced as one set, or not at all.
-#include "import/table_set.h"
+#include "workdir/replacement.h"
 
 #include <gtest/gtest.h>
 
@@ -8,21 +8,16 @@
 
 #include "storage/faults/fault_injection.h"
 #include "storage/file_system.h"
-#include "storage/replacement_journal.h"
-#include "storage/working_directory.h"
 #include "support/test_support.h"
+#include "workdir/replacement_journal.h"
+#include "workdir/working_directory.h"
 
 namespace tha::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-const TableSet kSet = {{"ASIGNOMT", "PROFT", "PERIODOS"}, {"JORNADAS.DBF"}};
-
-// What the next run does first.
-workdir::Recovery Recover(const fs::path& directory) {
-  return workdir::Hold(directory).Recovered();
-}
+const workdir::TableSet kSet = {{"ASIGNOMT", "PROFT", "PERIODOS"}, {"JORNADAS.DBF"}};
 
 // A working directory from an earlier run, with Horadex's own files beside it.
 struct Directories {
@@ -43,7 +38,7 @@ struct Directories {
 
 TEST(TableSetTest, NewTablesReplaceTheOldWithTheirIndexesAndObsoleteFiles) {
   Directories dirs;
-  ReplaceTableSet(dirs.work.path(), dirs.staging.path(), kSet);
+  workdir::ReplaceTableSet(dirs.work.path(), dirs.staging.path(), kSet);
 
   const std::vector<std::pair<std::string, std::string>> expected = {
       {"ASIGNOMT.DBF", "new asignomt"},
@@ -60,7 +55,8 @@ TEST(TableSetTest, AFailurePartWayPutsEverythingBack) {
   const auto work_before = Snapshot(dirs.work.path());
   const auto staging_before = Snapshot(dirs.staging.path());
 
-  EXPECT_THROW(ReplaceTableSet(dirs.work.path(), dirs.staging.path(), kSet), std::runtime_error);
+  EXPECT_THROW(workdir::ReplaceTableSet(dirs.work.path(), dirs.staging.path(), kSet),
+               std::runtime_error);
   EXPECT_EQ(Snapshot(dirs.work.path()), work_before);  // no backup folder left either
   EXPECT_EQ(Snapshot(dirs.staging.path()), staging_before);
 }
@@ -71,7 +67,7 @@ TEST(TableSetTest, ATableHeldByAnotherProgramStopsTheReplacementBeforeAnythingMo
   files::LockedFile held = files::LockedFile::Open(dirs.work / "PROFT.DBF", files::LockMode::kShared);
 
   try {
-    ReplaceTableSet(dirs.work.path(), dirs.staging.path(), kSet);
+    workdir::ReplaceTableSet(dirs.work.path(), dirs.staging.path(), kSet);
     FAIL() << "no error";
   } catch (const files::FileError& error) {
     EXPECT_EQ(error.kind(), files::FileError::Kind::kInUse);
@@ -109,7 +105,7 @@ TEST(TableSetTest, RecoveryFinishesAReplacementCutShortAtAnyPoint) {
         cut = true;
       }
       files::faults::Disarm();
-      EXPECT_EQ(Recover(dirs.work.path()), workdir::Recovery::kFinished);
+      EXPECT_EQ(workdir::Recover(dirs.work.path()), workdir::Recovery::kFinished);
       EXPECT_EQ(Snapshot(dirs.work.path()), finished);
       EXPECT_FALSE(fs::exists(dirs.staging.path()));
       if (!cut) break;
@@ -125,7 +121,7 @@ TEST(TableSetTest, ADamagedJournalStopsTheRecoveryWithoutMovingAnything) {
     WriteFile(workdir::JournalPath(dirs.work.path()), text);
     const auto before = Snapshot(dirs.work.path());
     try {
-      Recover(dirs.work.path());
+      workdir::Recover(dirs.work.path());
       ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& error) {
       EXPECT_NE(std::string(error.what()).find("está dañado"), std::string::npos) << error.what();
@@ -141,11 +137,11 @@ TEST(TableSetTest, RecoveryClearsWhatARunKilledBeforeItsJournalLeft) {
   WriteFile(dirs.work / ".horadex-aulexa-journal.123-0.tmp", "horadex-aulexa sus");
   const auto work_before = Snapshot(dirs.work.path());
 
-  EXPECT_EQ(Recover(dirs.work.path()), workdir::Recovery::kCleared);
+  EXPECT_EQ(workdir::Recover(dirs.work.path()), workdir::Recovery::kCleared);
   auto expected = work_before;
   std::erase_if(expected, [](const auto& file) { return file.first.starts_with("."); });
   EXPECT_EQ(Snapshot(dirs.work.path()), expected);
-  EXPECT_EQ(Recover(dirs.work.path()), workdir::Recovery::kNothing);
+  EXPECT_EQ(workdir::Recover(dirs.work.path()), workdir::Recovery::kNothing);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // What table_backups.cpp asks of each system's half (table_backups_posix.cpp,
-// table_backups_windows.cpp). Nothing outside storage/ includes it.
+// table_backups_windows.cpp). Nothing outside workdir/ includes it.
 #pragma once
 
 #include <filesystem>

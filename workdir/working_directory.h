@@ -16,7 +16,7 @@ namespace tha::workdir {
 
 // What a replacement keeps in the working directory while it lasts: the folder the import writes
 // its new tables into (inside, so that they move into place by renaming), the folder the old ones
-// wait in, and the journal of the moves (storage/replacement_journal.h).
+// wait in, and the journal of the moves (workdir/replacement_journal.h).
 std::filesystem::path StagingPath(const std::filesystem::path& working_directory);
 std::filesystem::path BackupPath(const std::filesystem::path& working_directory);
 std::filesystem::path JournalPath(const std::filesystem::path& working_directory);
@@ -48,6 +48,10 @@ class Hold {
   files::DirectoryLock lock_;
   Recovery recovered_;
 };
+
+// What the recover command does: holds the directory as a run would, which finishes or clears what
+// an interrupted run left, and lets it go at once. Throws as Hold does.
+Recovery Recover(const std::filesystem::path& directory);
 
 // A look at a directory that changes nothing in it, for a run that only compares (a dry run):
 // the directory is locked against every other conversion as by Hold, but what an interrupted run

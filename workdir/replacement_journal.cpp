@@ -1,4 +1,4 @@
-#include "storage/replacement_journal.h"
+#include "workdir/replacement_journal.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "storage/file_system.h"
-#include "storage/working_directory.h"
+#include "workdir/working_directory.h"
 #include "text/ascii.h"
 
 namespace tha::journal {
@@ -63,6 +63,7 @@ void Finish(const fs::path& working_directory, const Replacement& replacement) {
   const bool moving_in = std::any_of(
       replacement.new_files.begin(), replacement.new_files.end(),
       [&](const std::string& name) { return !Exists(replacement.staging / PathFromUtf8(name)); });
+  // 5. The old files move aside.
   std::error_code ignored;
   fs::create_directory(replacement.backup, ignored);
   for (const std::string& name : replacement.old_files) {
@@ -75,6 +76,7 @@ void Finish(const fs::path& working_directory, const Replacement& replacement) {
       MoveIfThere(working_directory / PathFromUtf8(name), replacement.backup / PathFromUtf8(name));
     }
   }
+  // 6. The new ones move in.
   for (const std::string& name : replacement.new_files) {
     const fs::path staged = replacement.staging / PathFromUtf8(name);
     const fs::path placed = working_directory / PathFromUtf8(name);

@@ -11,8 +11,8 @@
 #include <system_error>
 
 #include "storage/file_system.h"
-#include "storage/table_backups.h"
-#include "storage/table_backups_internal.h"
+#include "workdir/table_backups.h"
+#include "workdir/table_backups_internal.h"
 
 namespace tha::backups {
 
