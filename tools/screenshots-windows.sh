@@ -12,35 +12,13 @@ root=$PWD
 build=$(cd "${1:-build-windows}" && pwd)
 [ -f "$build/TransHoradexAulexa.exe" ] || { echo "screenshots-windows.sh: build first (bash tools/build-windows.sh)" >&2; exit 1; }
 
-if [ -z "${THA_SCREENSHOTS_UNDER_XVFB:-}" ]; then
-  THA_SCREENSHOTS_UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$build"
-fi
-export WINEPREFIX="$build/wineprefix-desktop" WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree="
-
-scratch=$(mktemp -d)
-app_pid=""
-cleanup() {
-  [ -z "$app_pid" ] || kill "$app_pid" 2>/dev/null || true
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-
-windows_path() { local path=${1//\//\\}; printf 'Z:%s' "$path"; }
-shown() { wine "$build/tha_win32_test_host.exe" texts "$1" 2>/dev/null | tr -d '\r' | grep -q "$2"; }
-wait_until_shown() {
-  for _ in $(seq 100); do
-    shown "$1" "$2" && { xdotool search --onlyvisible --name "^$1\$" | head -1; return 0; }
-    sleep 0.3
-  done
-  echo "screenshots-windows.sh: no window \"$1\"" >&2
-  return 1
-}
-key() { xdotool windowfocus --sync "$1" || true; xdotool key --window "$1" "$2"; }
-shoot() {
-  sleep 1
-  import -window "$1" "$2"
-  echo "$2"
-}
+# shellcheck source=../tests/support/desktop_session.sh
+. tests/support/desktop_session.sh
+test_name=screenshots-windows
+run_under_xvfb "$build"
+wine_session "$build/wineprefix-desktop"
+begin_session
+host_program=$build/tha_win32_test_host.exe
 
 mkdir -p "$scratch/programa" docs
 cp "$build/TransHoradexAulexa.exe" "$build/AULEXA.chm" examples/NIVELEX.DBF "$scratch/programa/"
@@ -52,26 +30,23 @@ htemp="$WINEPREFIX/drive_c/HTEMP"
 mkdir "$htemp"
 trap 'cleanup; rm -rf "$htemp"' EXIT
 
+main_window="Exportar e importar datos entre Horadex y Aulexa"
 wine "$scratch/programa/TransHoradexAulexa.exe" &
 app_pid=$!
-main=$(wait_until_shown "Exportar e importar datos entre Horadex y Aulexa" Salir)
-shoot "$main" "$root/docs/windows-main-window.png"
+wait_for 30 "the main window" shows "$main_window" Salir
+shoot "$(visible_window "$main_window")" "$root/docs/windows-main-window.png"
 
 # The import of the example school, which has two templates: its button has the keyboard.
-key "$main" space
-dialog=$(wait_until_shown "Archivo XML" "")
-xdotool windowfocus --sync "$dialog" || true
-xdotool type --window "$dialog" --delay 10 "$(windows_path "$scratch/centro-ejemplo.xml")"
-key "$dialog" Return
-plantillas=$(wait_until_shown "Plantillas Horarias" Continuar) || {
-  key "$dialog" Return
-  plantillas=$(wait_until_shown "Plantillas Horarias" Continuar)
-}
-shoot "$plantillas" "$root/docs/windows-plantillas.png"
-key "$plantillas" Return
-done_box=$(wait_until_shown TransHoradexAulexa "Proceso finalizado")
+press "$main_window" space
+wait_for 30 "the file dialog" shown "Archivo XML"
+type_into "Archivo XML" "$(windows_path "$scratch/centro-ejemplo.xml")"
+press_until_closed "Archivo XML" Return
+wait_for 30 "the template dialog" shows "Plantillas Horarias" Continuar
+shoot "$(visible_window "Plantillas Horarias")" "$root/docs/windows-plantillas.png"
+press "Plantillas Horarias" Return
+wait_for 30 "the end of the import" shows TransHoradexAulexa "Proceso finalizado"
 # Its report: "Mostrar detalles" comes before "Aceptar".
-key "$done_box" shift+Tab
-key "$done_box" space
+press TransHoradexAulexa shift+Tab
+press TransHoradexAulexa space
 sleep 1
-shoot "$done_box" "$root/docs/windows-proceso-finalizado.png"
+shoot "$(visible_window TransHoradexAulexa)" "$root/docs/windows-proceso-finalizado.png"

@@ -25,38 +25,11 @@ if [ ! -x "$build/TransHoradexAulexa" ]; then
 fi
 mkdir -p docs
 
-if [ -z "${THA_SCREENSHOTS_UNDER_XVFB:-}" ]; then
-  THA_SCREENSHOTS_UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$build"
-fi
-
-scratch=$(mktemp -d)
-app_pid=""
-cleanup() {
-  [ -z "$app_pid" ] || kill "$app_pid" 2>/dev/null || true
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-
-wait_for_window() {
-  local name=$1
-  for _ in $(seq 100); do
-    id=$(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null | head -1 || true)
-    if [ -n "$id" ]; then
-      echo "$id"
-      return 0
-    fi
-    sleep 0.1
-  done
-  echo "screenshots: no window \"$name\"" >&2
-  return 1
-}
-
-# Lets the window finish painting before it is taken.
-shoot() {
-  sleep 0.5
-  import -window "$1" "$2"
-  echo "$2"
-}
+# shellcheck source=../tests/support/desktop_session.sh
+. tests/support/desktop_session.sh
+test_name=screenshots
+run_under_xvfb "$build"
+begin_session
 
 mkdir -p "$scratch/programa" "$scratch/htemp" "$scratch/runtime"
 chmod 700 "$scratch/runtime"
@@ -69,17 +42,17 @@ unset QT_QPA_PLATFORM
 
 "$scratch/programa/TransHoradexAulexa" &
 app_pid=$!
-main=$(wait_for_window "Exportar e importar datos entre Horadex y Aulexa")
+main=$(wait_for_window 10 "Exportar e importar datos entre Horadex y Aulexa")
 shoot "$main" "$root/docs/main-window.png"
 
 # The import of the example school, which has two templates, up to the template dialog.
 xdotool mousemove --window "$main" 141 132 click 1
-wait_for_window "Archivo XML" >/dev/null
+wait_for 10 "the file dialog" has_visible_window "Archivo XML"
 xdotool type --delay 5 "$scratch/centro-ejemplo.xml"
 for _ in 1 2 3; do
-  xdotool search --onlyvisible --name "^Archivo XML\$" >/dev/null 2>&1 || break
+  has_visible_window "Archivo XML" || break
   xdotool key Return
   sleep 0.5
 done
-dialog=$(wait_for_window "Plantillas Horarias")
+dialog=$(wait_for_window 10 "Plantillas Horarias")
 shoot "$dialog" "$root/docs/plantillas.png"

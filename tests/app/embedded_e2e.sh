@@ -17,46 +17,11 @@ program=$2
 host_program=$3
 examples=$4
 
-scratch=$(mktemp -d)
-app_pid=""
-host_pid=""
-cleanup() {
-  xdotool keyup Return Escape F1 >/dev/null 2>&1 || true
-  for pid in $app_pid $host_pid; do kill "$pid" >/dev/null 2>&1 || true; done
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL ($case_name): $*" >&2
-  exit 1
-}
-
-# wait_for SECONDS WHAT COMMAND...: runs COMMAND until it succeeds.
-wait_for() {
-  local seconds=$1 what=$2
-  shift 2
-  local deadline=$((SECONDS + seconds))
-  until "$@" >/dev/null 2>&1; do
-    [ "$SECONDS" -lt "$deadline" ] || fail "timed out waiting for $what"
-    sleep 0.1
-  done
-}
-
-visible_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
-has_visible_window() { [ -n "$(visible_window "$1")" ]; }
-program_running() { kill -0 "$app_pid" 2>/dev/null; }
-program_ended() { ! program_running; }
-
-# The program's end, with its exit code in $exit_code.
-wait_for_end() {
-  wait_for 20 "the program to end" program_ended
-  set +e
-  wait "$app_pid"
-  exit_code=$?
-  set -e
-  app_pid=""
-}
+# shellcheck source=../support/desktop_session.sh
+. "$(dirname "$0")/../support/desktop_session.sh"
+test_name=$case_name
+shot_name=app-$case_name
+begin_session
 
 # Presses a key until the window named $1 is gone (a completion list may take the first press).
 press_until_gone() {
@@ -76,13 +41,6 @@ main_window_id() {
     head -1
 }
 is_child_of_host() { [ -n "$(main_window_id)" ]; }
-
-expect_ini() {
-  local expected=$1
-  [ -f "$scratch/programa/Horadex.ini" ] || fail "Horadex.ini was not written"
-  grep -qx "Transformado=$expected"$'\r'"\?" "$scratch/programa/Horadex.ini" ||
-    fail "Horadex.ini holds $(cat "$scratch/programa/Horadex.ini"), not Transformado=$expected"
-}
 
 # The program's directory is a copy of the program: Horadex.ini and NIVELEX.DBF lie beside it.
 mkdir -p "$scratch/programa" "$scratch/htemp" "$scratch/datos" "$scratch/runtime"

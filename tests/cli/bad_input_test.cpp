@@ -44,14 +44,6 @@ std::vector<Case> ReadCases() {
   return cases;
 }
 
-std::string Program() { return Utf8(ProgramPath("horadex-aulexa")); }
-
-ProcessResult RunProgram(const std::vector<std::string>& args) {
-  std::string line = Quote(Program());
-  for (const std::string& arg : args) line += " " + Quote(arg);
-  return RunCommand(line);
-}
-
 // A working directory that an earlier import and export left (tables and SOLUC), an
 // exchange file with the output of an earlier export beside it, and a level table.
 struct BadInputWorld {
@@ -64,16 +56,16 @@ struct BadInputWorld {
                                    {"UNIDADES", {{"U1", "1ESO A", "12"}}}}));
     nivelex = WriteNivelex(levels.path(), {{12, "ESO", "Secundaria"}});
     const ProcessResult earlier =
-        RunProgram({"export", exchange.string(), "--workdir", work.path().string()});
+        RunProgramLine({"export", exchange.string(), "--workdir", work.path().string()});
     EXPECT_EQ(earlier.exit_code, 0) << earlier.err;
   }
 
   ProcessResult Import(const fs::path& file, const fs::path& level_table) {
-    return RunProgram({"import", file.string(), "--workdir", work.path().string(), "--nivelex",
-                level_table.string()});
+    return RunProgramLine({"import", file.string(), "--workdir", work.path().string(), "--nivelex",
+                           level_table.string()});
   }
   ProcessResult Export(const fs::path& file) {
-    return RunProgram({"export", file.string(), "--workdir", work.path().string()});
+    return RunProgramLine({"export", file.string(), "--workdir", work.path().string()});
   }
 
   // Runs, and checks that the run ended normally with the message and changed nothing.
@@ -140,9 +132,9 @@ TEST(BadInputTest, AFieldOfAnUnknownTypeThatTheRunDoesNotReadDoesNoHarm) {
     SCOPED_TRACE(soluc);
     WriteFile(world.work / "SOLUC.DBF", ReadFile(corpus / soluc));
     const fs::path output = world.inputs / "salida.xml";
-    const ProcessResult result = RunProgram({"export", world.exchange.string(), "--workdir",
-                                             world.work.path().string(), "--output",
-                                             output.string()});
+    const ProcessResult result =
+        RunProgramLine({"export", world.exchange.string(), "--workdir", world.work.path().string(),
+                        "--output", output.string()});
     ASSERT_EQ(result.exit_code, 0) << result.err;
     outputs.push_back(MaskFecha(ReadFile(output)));
     EXPECT_NE(outputs.back().bytes.find("ACTIVIDAD_1"), std::string::npos);
@@ -187,7 +179,7 @@ TEST(BadInputTest, PathsThatDoNotExistOrCannotBeWrittenGiveTheirMessageAndChange
   };
   for (const PathCase& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args[1] + " ... " + c.args.back());
-    world.Expect([&] { return RunProgram(c.args); }, c.exit_code, c.message);
+    world.Expect([&] { return RunProgramLine(c.args); }, c.exit_code, c.message);
   }
 
   // A file above the size any exchange file has, sparse, in a folder of its own: reading it back
@@ -198,7 +190,7 @@ TEST(BadInputTest, PathsThatDoNotExistOrCannotBeWrittenGiveTheirMessageAndChange
   fs::resize_file(huge, (std::uintmax_t{1} << 30) + 1);
   world.Expect(
       [&] {
-        return RunProgram({"import", huge.string(), "--workdir", work, "--nivelex", nivelex});
+        return RunProgramLine({"import", huge.string(), "--workdir", work, "--nivelex", nivelex});
       },
       1, "ocupa 1024 MB; un archivo de intercambio de Aulexa no pasa de 1024 MB.");
   EXPECT_EQ(std::distance(fs::directory_iterator(huge_dir.path()), fs::directory_iterator()), 1);

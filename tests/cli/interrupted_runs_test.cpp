@@ -20,18 +20,6 @@ namespace fs = std::filesystem;
 
 constexpr int kKillsPerDirection = 30;
 
-std::vector<Section> School(const std::string& teacher) {
-  return {
-      {"MATERIAS", {{"12", "M1", "Lengua"}, {"12", "M2", "Matemáticas"}}},
-      {"EMPLEADOS", {{"E1", "2024-09-01", "Lengua", teacher, "López", "Ana"}}},
-      {"DEPENDENCIAS", {{"A1", "Aula 1"}}},
-      {"CURSOS_DEL_CENTRO", {{"12", "1º ESO"}}},
-      {"UNIDADES", {{"U1", "1ESO A", "12"}}},
-      {"JORNADAS_ESCOLARES", {{"J1", "Jornada ordinaria", "01/09/2024", "30/06/2025"}}},
-      {"TRAMOS_HORARIOS", {{"T1", "1ª", "480", "540", "J1"}}},
-  };
-}
-
 unsigned CountOperations(const std::vector<std::string>& args) {
   const ProcessResult result = RunProgramLine(args, "count");
   const std::string marker = "operaciones de archivo: ";
@@ -46,8 +34,8 @@ unsigned CountOperations(const std::vector<std::string>& args) {
 TEST(InterruptedRunsTest, AnImportKilledAnywhereLeavesTheOldTablesOrTheNewOnes) {
   ScratchDir work, reference, inputs;
   const fs::path nivelex = WriteNivelex(inputs.path(), {{12, "ESO", "Secundaria"}});
-  WriteFile(inputs / "viejo.xml", ExchangeXml(School("García")));
-  WriteFile(inputs / "nuevo.xml", ExchangeXml(School("Martín")));
+  WriteFile(inputs / "viejo.xml", ExchangeXml(OneTeacherSchool("García")));
+  WriteFile(inputs / "nuevo.xml", ExchangeXml(OneTeacherSchool("Martín")));
   const auto import = [&](const fs::path& directory, const std::string& file) {
     return std::vector<std::string>{"import", (inputs / file).string(), "--workdir",
                                     directory.string(), "--nivelex", nivelex.string()};

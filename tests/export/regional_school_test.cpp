@@ -57,12 +57,6 @@ struct Cycle {
   ExportReport exported;
 };
 
-std::vector<std::string> Texts(const std::vector<Warning>& warnings) {
-  std::vector<std::string> texts;
-  for (const Warning& warning : warnings) texts.push_back(warning.text);
-  return texts;
-}
-
 TEST(RegionalSchool, GivesTheTablesAndTheDocumentOfTheUsualOrder) {
   const std::string usual_bytes = ReadFile(SourceDir() / "examples" / "centro-ejemplo.xml");
   const std::string regional_bytes = RegionalOrder(usual_bytes);
@@ -81,9 +75,9 @@ TEST(RegionalSchool, GivesTheTablesAndTheDocumentOfTheUsualOrder) {
   EXPECT_TRUE(Snapshot(regional.work) == Snapshot(usual.work));
 
   // The same report, but for one line that says how MATERIAS was read.
-  std::vector<std::string> expected = Texts(usual.imported.warnings);
+  std::vector<std::string> expected = WarningTexts(usual.imported.warnings);
   expected.insert(expected.begin(), kNote);
-  EXPECT_EQ(Texts(regional.imported.warnings), expected);
+  EXPECT_EQ(WarningTexts(regional.imported.warnings), expected);
   EXPECT_NE(regional.host.summaries.back().find(kNote), std::string::npos);
 
   const ProcessResult solved =

@@ -27,11 +27,6 @@ struct AssignmentWorld : StepWorld {
     TransformarCursosUnidades(context);
     TransformarAsignaciones(context);
   }
-  std::string Warnings() const {
-    std::string all;
-    for (const Warning& warning : report.warnings) all += warning.text + "\n";
-    return all;
-  }
 };
 
 TEST(AsignacionesTest, OneRowPerSubjectAndUnitOfItsCourse) {
@@ -48,7 +43,7 @@ TEST(AsignacionesTest, OneRowPerSubjectAndUnitOfItsCourse) {
       {"Físi", "", "2A", "", "", "BACH", "2", "A", "4", "1111", "M3", "13", "1"},
   };
   EXPECT_EQ(rows, expected);
-  EXPECT_TRUE(world.report.warnings.empty()) << world.Warnings();
+  EXPECT_TRUE(world.report.warnings.empty()) << AllWarnings(world.report);
 }
 
 TEST(AsignacionesTest, NamesMatchWithTheRuleThatMadeThemOneSubject) {
@@ -74,7 +69,7 @@ TEST(AsignacionesTest, SubjectsWithoutAssignmentAreReported) {
   const Rows rows = world.Read("ASIGT", {"CASIG", "CGRUP"});
   const Rows expected = {{"Músi", "1A"}, {"Músi", "1B"}, {"Músi", "1C"}};
   EXPECT_EQ(rows, expected);
-  const std::string warnings = world.Warnings();
+  const std::string warnings = AllWarnings(world.report);
   EXPECT_NE(warnings.find("la materia 'Latín' (clave 'M1') de '99' no tiene asignaciones: su "
                           "curso no tiene unidades en GRUPOST"),
             std::string::npos)

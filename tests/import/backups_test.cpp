@@ -20,18 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<Section> School(const std::string& teacher) {
-  return {
-      {"MATERIAS", {{"12", "M1", "Lengua"}, {"12", "M2", "Matemáticas"}}},
-      {"EMPLEADOS", {{"E1", "2024-09-01", "Lengua", teacher, "López", "Ana"}}},
-      {"DEPENDENCIAS", {{"A1", "Aula 1"}}},
-      {"CURSOS_DEL_CENTRO", {{"12", "1º ESO"}}},
-      {"UNIDADES", {{"U1", "1ESO A", "12"}}},
-      {"JORNADAS_ESCOLARES", {{"J1", "Jornada ordinaria", "01/09/2024", "30/06/2025"}}},
-      {"TRAMOS_HORARIOS", {{"T1", "1ª", "480", "540", "J1"}}},
-  };
-}
-
 // A backup's files with their bytes, the manifest left out.
 Files Kept(const fs::path& backup) {
   Files kept;
@@ -44,8 +32,8 @@ Files Kept(const fs::path& backup) {
 struct BackupWorld {
   BackupWorld() {
     WriteNivelex(program.path(), {{12, "ESO", "Secundaria"}});
-    WriteFile(inputs / "a.xml", ExchangeXml(School("García")));
-    WriteFile(inputs / "b.xml", ExchangeXml(School("Martín")));
+    WriteFile(inputs / "a.xml", ExchangeXml(OneTeacherSchool("García")));
+    WriteFile(inputs / "b.xml", ExchangeXml(OneTeacherSchool("Martín")));
   }
   ImportReport Import(const std::string& file) {
     RunContext context{work.path(), program.path(), {}};

@@ -15,12 +15,6 @@ const std::vector<LevelRow> kLevels = {{12, "ESO", "Educación Secundaria Obliga
                                        {13, "", "Bachillerato"},
                                        {14, "ESO", ""}};
 
-std::string AllWarnings(const ImportReport& report) {
-  std::string all;
-  for (const Warning& warning : report.warnings) all += warning.text + "\n";
-  return all;
-}
-
 TEST(CursosUnidadesTest, CoursesTakeTheirLevelFromTheLevelTable) {
   StepWorld world({{"CURSOS_DEL_CENTRO",
                     {{" 12 ", "1º ESO"},

@@ -14,12 +14,6 @@ Record Teacher(const std::string& key, const std::string& first, const std::stri
   return {key, "2024-09-01", "Ciencias", first, second, given};
 }
 
-std::string AllWarnings(const ImportReport& report) {
-  std::string all;
-  for (const Warning& warning : report.warnings) all += warning.text + "\n";
-  return all;
-}
-
 TEST(EmpleadosTest, NamesAndInitials) {
   StepWorld world({{"EMPLEADOS",
                     {Teacher("1", "García", "López", "Ana"), Teacher("2", "Gómez", "Lara", "Alba"),

@@ -19,17 +19,11 @@ namespace fs = std::filesystem;
 namespace faults = files::faults;
 
 
-std::vector<Section> School(const std::string& teacher) {
-  return {
-      {"MATERIAS", {{"12", "M1", "Lengua"}, {"12", "M2", "Matemáticas"}}},
-      {"ACTIVIDADES", {{"A", "7", "Guardia"}}},
-      {"EMPLEADOS", {{"E1", "2024-09-01", "Lengua", teacher, "López", "Ana"}}},
-      {"DEPENDENCIAS", {{"A1", "Aula 1"}}},
-      {"CURSOS_DEL_CENTRO", {{"12", "1º ESO"}}},
-      {"UNIDADES", {{"U1", "1ESO A", "12"}}},
-      {"JORNADAS_ESCOLARES", {{"J1", "Jornada ordinaria", "01/09/2024", "30/06/2025"}}},
-      {"TRAMOS_HORARIOS", {{"T1", "1ª", "480", "540", "J1"}}},
-  };
+// The small school with an activity as well.
+std::vector<Section> School(const std::string& surname) {
+  std::vector<Section> school = OneTeacherSchool(surname);
+  school.insert(school.begin() + 1, {"ACTIVIDADES", {{"A", "7", "Guardia"}}});
+  return school;
 }
 
 struct FaultWorld {

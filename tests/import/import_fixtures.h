@@ -103,6 +103,21 @@ inline ExchangeDocument ExchangeDoc(const std::vector<Section>& sections) {
   return ExchangeDocument::Parse(ExchangeXml(sections), "prueba.xml");
 }
 
+// A small school: two subjects, one teacher, one room, course, unit, school day and slot. Two
+// teachers' surnames give two documents whose imports write different sets of tables (an old and a
+// new one), for the tests of what an import leaves when it is cut short or replaces a set.
+inline std::vector<Section> OneTeacherSchool(const std::string& surname) {
+  return {
+      {"MATERIAS", {{"12", "M1", "Lengua"}, {"12", "M2", "Matemáticas"}}},
+      {"EMPLEADOS", {{"E1", "2024-09-01", "Lengua", surname, "López", "Ana"}}},
+      {"DEPENDENCIAS", {{"A1", "Aula 1"}}},
+      {"CURSOS_DEL_CENTRO", {{"12", "1º ESO"}}},
+      {"UNIDADES", {{"U1", "1ESO A", "12"}}},
+      {"JORNADAS_ESCOLARES", {{"J1", "Jornada ordinaria", "01/09/2024", "30/06/2025"}}},
+      {"TRAMOS_HORARIOS", {{"T1", "1ª", "480", "540", "J1"}}},
+  };
+}
+
 // One row of the level table.
 struct LevelRow {
   int oferta;           // X_OFERTAMATRIG
@@ -162,6 +177,13 @@ inline std::vector<std::string> ReadColumn(const std::filesystem::path& director
   std::vector<std::string> column;
   for (auto& row : ReadRows(directory, table_name, {field})) column.push_back(std::move(row[0]));
   return column;
+}
+
+// The texts of a report's warnings, a line each, for finding a warning in them.
+inline std::string AllWarnings(const ImportReport& report) {
+  std::string all;
+  for (const Warning& warning : report.warnings) all += warning.text + "\n";
+  return all;
 }
 
 // A step's world: a document, a scratch folder for the tables (and the level table), a host and

@@ -116,8 +116,7 @@ TEST(MateriasTest, ActivitiesFollowWithUniqueCodesAndTheirWholeKey) {
   EXPECT_TRUE(world.context.codigos_usados.empty());
   EXPECT_TRUE(world.context.nombres_vistos.Empty());
 
-  std::string warnings;
-  for (const Warning& w : world.report.warnings) warnings += w.text + "\n";
+  const std::string warnings = AllWarnings(world.report);
   EXPECT_NE(warnings.find("'1001' en lugar de '10002'"), std::string::npos) << warnings;
   EXPECT_NE(warnings.find("'GEO1' en lugar de 'GEOG7'"), std::string::npos) << warnings;
   EXPECT_NE(warnings.find("CODTAREA: la clave '1234567890123'"), std::string::npos) << warnings;

@@ -22,73 +22,13 @@ case_name=$1
 program=$2
 host_program=$3
 examples=$4
-export WINEPREFIX=$5
-export WINEDEBUG=-all
-# No Gecko or Mono installer may pop up in the tests' prefix.
-export WINEDLLOVERRIDES="mscoree="
-# A Wine server of this test's own, ended with it: Wine's desktop opens on the X display of the
-# Wine server's first window, so a server left by an earlier test would draw elsewhere.
-wineserver -k >/dev/null 2>&1 || true
-wineserver -w >/dev/null 2>&1 || true
 
-scratch=$(mktemp -d)
-app_pid=""
-host_pid=""
-cleanup() {
-  for pid in $app_pid $host_pid; do kill "$pid" >/dev/null 2>&1 || true; done
-  wineserver -k >/dev/null 2>&1 || true
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-
-# THA_E2E_SHOTS names a folder for a picture of the screen when a case fails.
-fail() {
-  echo "FAIL ($case_name): $*" >&2
-  if [ -n "${THA_E2E_SHOTS:-}" ]; then
-    mkdir -p "$THA_E2E_SHOTS"
-    import -window root "$THA_E2E_SHOTS/win32-$case_name.png" 2>/dev/null || true
-  fi
-  exit 1
-}
-
-# wait_for SECONDS WHAT COMMAND...: runs COMMAND until it succeeds.
-wait_for() {
-  local seconds=$1 what=$2
-  shift 2
-  local deadline=$((SECONDS + seconds))
-  until "$@" >/dev/null 2>&1; do
-    [ "$SECONDS" -lt "$deadline" ] || fail "timed out waiting for $what"
-    sleep 0.2
-  done
-}
-
-windows_path() { local path=${1//\//\\}; printf 'Z:%s' "$path"; }
-helper() { timeout 20 wine "$host_program" "$@" | tr -d '\r'; }
-visible_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
-has_visible_window() { [ -n "$(visible_window "$1")" ]; }
-program_running() { kill -0 "$app_pid" 2>/dev/null; }
-program_ended() { ! program_running; }
-
-# Gives the window named $1 the keyboard and presses $2.
-press() {
-  local window
-  window=$(visible_window "$1")
-  [ -n "$window" ] || fail "no window \"$1\" for the key $2"
-  timeout 10 xdotool windowfocus --sync "$window" || true
-  timeout 10 xdotool key --window "$window" "$2"
-}
-
-type_into() {
-  local window
-  window=$(visible_window "$1")
-  [ -n "$window" ] || fail "no window \"$1\" to type into"
-  timeout 10 xdotool windowfocus --sync "$window" || true
-  timeout 30 xdotool type --window "$window" --delay 10 "$2"
-}
-
-# Whether the visible window $1 shows a text that matches $2, an extended expression, or a whole
-# line with the grep options -xF as $3.
-shows() { helper texts "$1" | grep -q "${3:--E}" -- "$2"; }
+# shellcheck source=../support/desktop_session.sh
+. "$(dirname "$0")/../support/desktop_session.sh"
+test_name=$case_name
+shot_name=win32-$case_name
+wine_session "$5"
+begin_session
 
 # Waits for the window $1 to show $2 (as shows takes it), then presses Return until it shows it
 # no more.
@@ -102,41 +42,6 @@ confirm() {
   done
   shows "$title" "$text" "$how" && fail "\"$title\" with \"$text\" does not close with Return"
   return 0
-}
-
-# Whether Windows itself shows a window $1 (the X window may outlive it for a moment).
-shown() { helper texts "$1" >/dev/null; }
-
-# Presses a key until the window named $1 is gone; a press that a completion list took is
-# followed by another only once the window had time to go.
-press_until_gone() {
-  local name=$1 key=$2 i
-  for _ in 1 2 3; do
-    shown "$name" || return 0
-    press "$name" "$key"
-    for i in 1 2 3 4 5 6; do
-      shown "$name" || return 0
-      sleep 0.5
-    done
-  done
-  fail "\"$name\" does not close with $key"
-}
-
-# The program's end, with its exit code in $exit_code.
-wait_for_end() {
-  wait_for 30 "the program to end" program_ended
-  set +e
-  wait "$app_pid"
-  exit_code=$?
-  set -e
-  app_pid=""
-}
-
-expect_ini() {
-  local expected=$1
-  [ -f "$scratch/programa/Horadex.ini" ] || fail "Horadex.ini was not written"
-  grep -qx "Transformado=$expected"$'\r'"\?" "$scratch/programa/Horadex.ini" ||
-    fail "Horadex.ini holds $(cat "$scratch/programa/Horadex.ini"), not Transformado=$expected"
 }
 
 where() { helper where "$host_id"; }
@@ -194,7 +99,7 @@ place=$(where)
 
 choose_example() {
   type_into "Archivo XML" "$(windows_path "$scratch/datos/centro-ejemplo.xml")"
-  press_until_gone "Archivo XML" Return
+  press_until_closed "Archivo XML" Return
 }
 
 # The window stays in the host after the level table's message: drawn there, following it.
@@ -229,7 +134,7 @@ case "$case_name" in
     shown "Plantillas Horarias" || fail "the template dialog closed on a wrong code"
     press "Plantillas Horarias" ctrl+a
     type_into "Plantillas Horarias" "301"
-    press_until_gone "Plantillas Horarias" Return
+    press_until_closed "Plantillas Horarias" Return
     confirm TransHoradexAulexa "^Proceso finalizado"
     wait_for_end
     [ "$exit_code" -eq 0 ] || fail "exit code $exit_code"

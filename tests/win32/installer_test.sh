@@ -8,45 +8,18 @@ set -euo pipefail
 
 setup=$1
 host_program=$2
-export WINEPREFIX=$3
-export WINEDEBUG=-all
-# No menu entries of Wine's own on the build machine, and no Gecko or Mono installer.
-export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree="
-# A Wine server of this test's own, ended with it: Wine's desktop opens on the X display of the
-# Wine server's first window, so a server left by an earlier test would draw elsewhere.
-wineserver -k >/dev/null 2>&1 || true
-wineserver -w >/dev/null 2>&1 || true
+# shellcheck source=../support/desktop_session.sh
+. "$(dirname "$0")/../support/desktop_session.sh"
+test_name=installer
+wine_session "$3"
 
 if [ ! -f "$setup" ]; then
   echo "SKIP: no $setup (tools/build-windows.sh makes it)"
   exit 77
 fi
 
-scratch=$(mktemp -d)
-app_pid=""
-cleanup() {
-  [ -z "$app_pid" ] || kill "$app_pid" >/dev/null 2>&1 || true
-  wineserver -k >/dev/null 2>&1 || true
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
+begin_session
 
-fail() {
-  echo "FAIL (installer): $*" >&2
-  exit 1
-}
-
-wait_for() {
-  local seconds=$1 what=$2
-  shift 2
-  local deadline=$((SECONDS + seconds))
-  until "$@" >/dev/null 2>&1; do
-    [ "$SECONDS" -lt "$deadline" ] || fail "timed out waiting for $what"
-    sleep 0.3
-  done
-}
-
-windows_path() { local path=${1//\//\\}; printf 'Z:%s' "$path"; }
 start_menu() { find "$WINEPREFIX/drive_c/users" -path "*Start Menu/Programs/TransHoradexAulexa/$1" 2>/dev/null | head -1; }
 installed=(TransHoradexAulexa.exe horadex-aulexa.exe AULEXA.chm NIVELEX-EJEMPLO.txt
            help/index.html help/ventana_principal.html Desinstalar.exe)
@@ -82,12 +55,10 @@ install "$school"
 wine "$school/TransHoradexAulexa.exe" &
 app_pid=$!
 wait_for 60 "the installed program's window" \
-  sh -c "wine '$host_program' texts 'Exportar e importar datos entre Horadex y Aulexa' | grep -q Salir"
-wine "$host_program" close-window "Exportar e importar datos entre Horadex y Aulexa"
-ended() { ! kill -0 "$app_pid" 2>/dev/null; }
-wait_for 30 "the installed program to end" ended
-wait "$app_pid" || fail "the installed program ended with $?"
-app_pid=""
+  shows "Exportar e importar datos entre Horadex y Aulexa" Salir
+helper close-window "Exportar e importar datos entre Horadex y Aulexa"
+wait_for_end
+[ "$exit_code" -eq 0 ] || fail "the installed program ended with $exit_code"
 
 printf '[Transformadores]\r\nTransformado=1\r\n' > "$school/Horadex.ini"
 uninstall "$school"
