@@ -17,7 +17,7 @@
 #include "export/platform_check.h"
 #include "storage/memory.h"
 #include "text/ascii.h"
-#include "text/hashed_places.h"
+#include "containers/text_keyed_list.h"
 #include "text/text_encoding.h"
 
 namespace tha {

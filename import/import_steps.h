@@ -16,9 +16,9 @@
 #include "exchange/sections.h"
 #include "run/run_host.h"
 #include "storage/memory.h"
-#include "text/hashed_places.h"
+#include "containers/hashed_places.h"
 #include "text/text_encoding.h"
-#include "text/text_list.h"
+#include "containers/text_list.h"
 #include "import/import_run.h"
 #include "import/kept_codes.h"
 
