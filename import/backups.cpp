@@ -67,8 +67,8 @@ void Stage(const backups::Backup& backup, const TableSet& set, const fs::path& s
   }
   if (std::none_of(staged.begin(), staged.end(),
                    [](const auto& entry) { return IsTable(entry.second); })) {
-    throw std::runtime_error("La copia '" + files::PathText(backup.folder) +
-                             "' no tiene ninguna tabla. No se ha modificado ninguna tabla.");
+    throw std::runtime_error("La copia " + files::QuotedPath(backup.folder) +
+                             " no tiene ninguna tabla. No se ha modificado ninguna tabla.");
   }
   for (const auto& [upper, file] : staged) {
     files::WriteFileAtomically(staging / files::PathFromUtf8(upper), files::ReadWholeFile(file),
@@ -105,8 +105,7 @@ fs::path KeepReplacedTables(const fs::path& working_directory, const TableSet& s
   std::string where = "de las tablas de trabajo";
   try {
     const fs::path backup_root = BackupRoot(root);
-    where += " en '" + files::PathText(backups::DirectoryFolder(backup_root, working_directory)) +
-             "'";
+    where += " en " + files::QuotedPath(backups::DirectoryFolder(backup_root, working_directory));
     backups::Writer writer(backup_root, working_directory);
     for (const fs::path& file : replaced) {
       const fs::path copy = writer.Keep(file);

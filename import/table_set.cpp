@@ -63,7 +63,7 @@ std::vector<std::string> NewFiles(const fs::path& staging, const TableSet& set) 
     if (fs::is_regular_file(staged)) {
       names.push_back(files::PathText(staged.filename()));
     } else if (!set.as_it_was) {
-      throw std::runtime_error("Falta la tabla nueva '" + files::PathText(staged) + "'.");
+      throw std::runtime_error("Falta la tabla nueva " + files::QuotedPath(staged) + ".");
     }
     const fs::path staged_index = staging / (UpperAscii(table) + ".MDX");
     if (fs::is_regular_file(staged_index)) {
