@@ -94,7 +94,7 @@ void QtRunHost::Prepare(QWidget* dialog) const {
 }
 
 std::optional<std::string> QtRunHost::ChooseExchangeFile(const std::string& current) {
-  if (dismissed_) return std::nullopt;
+  if (Dismissed()) return std::nullopt;
   QFileDialog dialog(owner_, QStringLiteral("Archivo XML"));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   // A typed name that names no file is taken too: the run answers it with "No existe archivo".
@@ -115,7 +115,7 @@ std::optional<std::string> QtRunHost::ChooseExchangeFile(const std::string& curr
 }
 
 void QtRunHost::ShowMessage(const RunMessage& message) {
-  if (dismissed_) return;
+  if (Dismissed()) return;
   ReportBox box(FromUtf8(message.text), owner_);
   if (!message.summary.empty()) box.setInformativeText(FromUtf8(message.summary));
   if (!message.details.empty()) box.setDetailedText(FromUtf8(message.details));
@@ -126,7 +126,7 @@ void QtRunHost::ShowMessage(const RunMessage& message) {
 
 std::string QtRunHost::ChooseTemplate(const TemplateChoice& choice) {
   TPlantillas dialog(choice, owner_);
-  if (dismissed_) {
+  if (Dismissed()) {
     // As if the person closed it at once: the first template stands.
     dialog.FormActivate();
     dialog.done(QDialog::Accepted);
@@ -138,27 +138,14 @@ std::string QtRunHost::ChooseTemplate(const TemplateChoice& choice) {
   return dialog.PlantillaElegida();
 }
 
-void QtRunHost::SetBusy(bool busy) {
-  if (busy) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    ++busy_depth_;
-  } else if (busy_depth_ > 0) {
-    QApplication::restoreOverrideCursor();
-    --busy_depth_;
-  }
-}
+void QtRunHost::HourglassOn() { QApplication::setOverrideCursor(Qt::WaitCursor); }
 
-void QtRunHost::ClearBusy() {
-  while (busy_depth_ > 0) SetBusy(false);
-}
+void QtRunHost::HourglassOff(int) { QApplication::restoreOverrideCursor(); }
 
-void QtRunHost::ShowError(const std::string& text) {
-  if (dismissed_) return;
-  ShowGeneralError(owner_, text, adopt_);
-}
+void QtRunHost::ShowErrorBox(const std::string& text) { ShowGeneralError(owner_, text, adopt_); }
 
 void QtRunHost::Dismiss() {
-  dismissed_ = true;
+  MarkDismissed();
   // Modal windows may stand on one another (a message over the template dialog): close from
   // the top down.
   for (int guard = 0; guard < 16; ++guard) {

@@ -8,13 +8,13 @@
 
 #include <QString>
 
-#include "run/run_host.h"
+#include "desktop/desktop_run_host.h"
 
 class QWidget;
 
 namespace tha::app {
 
-class QtRunHost : public RunHost {
+class QtRunHost : public desktop::DesktopRunHost {
  public:
   // Dialogs open over `owner`.
   explicit QtRunHost(QWidget* owner);
@@ -25,13 +25,6 @@ class QtRunHost : public RunHost {
   std::optional<std::string> ChooseExchangeFile(const std::string& current) override;
   void ShowMessage(const RunMessage& message) override;
   std::string ChooseTemplate(const TemplateChoice& choice) override;
-  void SetBusy(bool busy) override;
-
-  // The application's general error message for an error nobody handled (UTF-8 text).
-  void ShowError(const std::string& text);
-
-  // Ends any hourglass a run left on.
-  void ClearBusy();
 
   // The embedded mode: dialogs become windows of their own, and `adopt` keeps each above the
   // host. Parented to the embedded window they would name a child window as their transient
@@ -46,12 +39,13 @@ class QtRunHost : public RunHost {
   void Dismiss();
 
  private:
+  void HourglassOn() override;
+  void HourglassOff(int left) override;
+  void ShowErrorBox(const std::string& text) override;
   void Prepare(QWidget* dialog) const;
 
   QWidget* owner_;
   std::function<void(QWidget*)> adopt_;
-  int busy_depth_ = 0;
-  bool dismissed_ = false;
 };
 
 

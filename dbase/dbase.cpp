@@ -20,9 +20,7 @@ namespace tha::dbase {
 namespace fs = std::filesystem;
 using detail::Field;
 using detail::Header;
-using detail::Quoted;
-
-std::string detail::Quoted(const fs::path& file) { return "'" + files::PathText(file) + "'"; }
+using files::QuotedPath;
 
 std::string ValueText(const Value& value) {
   switch (value.kind) {
@@ -42,7 +40,7 @@ std::string ValueText(const Value& value) {
 // ---- Table::Impl ----
 
 std::string Table::Impl::Name() const {
-  return Quoted(path.empty() ? directory / file_name : path);
+  return QuotedPath(path.empty() ? directory / file_name : path);
 }
 
 void Table::Impl::ThrowNotOpen() const {
@@ -179,16 +177,16 @@ namespace {
 [[noreturn]] void ThrowOpenFailure(const fs::path& file, const files::FileError& failure) {
   switch (failure.kind()) {
     case files::FileError::Kind::kInUse:
-      throw TableError("No se puede abrir la tabla " + Quoted(file) + ": está en uso");
+      throw TableError("No se puede abrir la tabla " + QuotedPath(file) + ": está en uso");
     case files::FileError::Kind::kNotFound:
-      throw TableError("No existe la tabla " + Quoted(file));
+      throw TableError("No existe la tabla " + QuotedPath(file));
     default:
       throw TableError(failure.what());
   }
 }
 
 [[noreturn]] void ThrowDamaged(const fs::path& file, const detail::CorruptTable& corrupt) {
-  throw TableError("La tabla " + Quoted(file) + " está dañada: " + corrupt.what());
+  throw TableError("La tabla " + QuotedPath(file) + " está dañada: " + corrupt.what());
 }
 
 }  // namespace
@@ -233,8 +231,8 @@ void Table::Open(OpenMode mode) {
   const fs::path wanted = directory / t.file_name;
   std::error_code error;
   if (!fs::is_directory(directory, error)) {
-    throw TableError("No se puede abrir la tabla " + Quoted(wanted) + ": no existe el directorio " +
-                     Quoted(directory));
+    throw TableError("No se puede abrir la tabla " + QuotedPath(wanted) +
+                     ": no existe el directorio " + QuotedPath(directory));
   }
   std::optional<fs::path> found;
   if (t.naming == FileName::kExact) {
@@ -242,7 +240,7 @@ void Table::Open(OpenMode mode) {
   } else {
     found = files::FindFileIgnoringCase(directory, t.file_name);
   }
-  if (!found) throw TableError("No existe la tabla " + Quoted(wanted));
+  if (!found) throw TableError("No existe la tabla " + QuotedPath(wanted));
   try {
     t.file = files::LockedFile::Open(*found, mode == OpenMode::kExclusive
                                                   ? files::LockMode::kExclusive

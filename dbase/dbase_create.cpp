@@ -14,7 +14,7 @@
 namespace tha::dbase {
 
 namespace fs = std::filesystem;
-using detail::Quoted;
+using files::QuotedPath;
 
 void DeleteIfExists(const fs::path& file) {
   std::error_code ignored;
@@ -37,7 +37,7 @@ void CreateTable(const fs::path& directory, std::string_view table_name,
   const std::string base = BaseName(table_name);
   const fs::path target = directory / (base + ".DBF");
   auto fail = [&](const std::string& reason) -> TableError {
-    return TableError("No se puede crear la tabla " + Quoted(target) + ": " + reason);
+    return TableError("No se puede crear la tabla " + QuotedPath(target) + ": " + reason);
   };
   std::string bytes;
   try {
@@ -56,7 +56,7 @@ void CreateTable(const fs::path& directory, std::string_view table_name,
   }
   std::error_code error;
   if (!fs::is_directory(directory, error)) {
-    throw fail("no existe el directorio " + Quoted(directory));
+    throw fail("no existe el directorio " + QuotedPath(directory));
   }
   bytes += detail::kEndOfFile;
   // Another program holding the old table keeps it: replacing it under that program would lose

@@ -1,7 +1,8 @@
 // The inside of a Table, shared by the files that make up its parts: opening, closing and the
 // field reads (dbase.cpp), the walk (dbase_walk.cpp), the index order (dbase_order.cpp), the filter
 // (dbase_filter.cpp), reading fields as numbers and logicals (dbase_coercion.cpp) and appending
-// (dbase_append.cpp); creating a table (dbase_create.cpp) shares only Quoted. Private to dbase/.
+// (dbase_append.cpp); creating a table (dbase_create.cpp) shares only the header's layout. Private
+// to dbase/.
 #pragma once
 
 #include <cstdint>
@@ -19,9 +20,6 @@
 namespace tha::dbase {
 
 namespace detail {
-
-// A file's name quoted for messages.
-std::string Quoted(const std::filesystem::path& file);
 
 // The filter expression `FIELD= 'text'`: the field and the text, apostrophes undoubled.
 struct FilterCondition {

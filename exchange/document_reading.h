@@ -11,10 +11,14 @@
 #include <pugixml.hpp>
 
 #include "exchange/exchange_document.h"
+#include "storage/file_system.h"
 
 namespace tha::detail {
 
-inline std::string Quoted(std::string_view name) { return "'" + std::string(name) + "'"; }
+using files::QuotedPath;  // the document's file, named by the text it was read under
+
+// A value of the document (an encoding's, a section's or an attribute's name) between apostrophes.
+inline std::string QuotedUtf8(std::string_view utf8) { return "'" + std::string(utf8) + "'"; }
 
 inline bool StartsWith(std::string_view bytes, std::string_view prefix) {
   return bytes.substr(0, prefix.size()) == prefix;

@@ -275,7 +275,7 @@ StreamingSave::StreamingSave(ExchangeDocument& document, pugi::xml_node open_ele
 StreamingSave::~StreamingSave() = default;
 
 std::string StreamingSave::Failure() const {
-  return "No se puede guardar el archivo '" + files::PathText(file_) + "': ";
+  return "No se puede guardar el archivo " + files::QuotedPath(file_) + ": ";
 }
 
 void StreamingSave::WriteMarkup(std::string_view markup) {

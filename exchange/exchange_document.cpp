@@ -29,17 +29,18 @@ ExchangeDocument ExchangeDocument::Load(const std::filesystem::path& file) {
   std::error_code status_error;
   const auto status = std::filesystem::status(file, status_error);
   if (!std::filesystem::exists(status)) {
-    throw ExchangeError("No existe el archivo " + Quoted(name) + ".");
+    throw ExchangeError("No existe el archivo " + files::QuotedPath(name) + ".");
   }
   if (std::filesystem::is_directory(status)) {
-    throw ExchangeError("No se pudo leer el archivo " + Quoted(name) + ": es una carpeta.");
+    throw ExchangeError("No se pudo leer el archivo " + files::QuotedPath(name) +
+                        ": es una carpeta.");
   }
   // A school's exchange file is a few megabytes; reading a much larger one would only end in a
   // lack of memory.
   constexpr std::uintmax_t kMaxBytes = std::uintmax_t{1} << 30;
   const std::uintmax_t size = std::filesystem::file_size(file, status_error);
   if (!status_error && size > kMaxBytes) {
-    throw ExchangeError("El archivo " + Quoted(name) + " ocupa " +
+    throw ExchangeError("El archivo " + files::QuotedPath(name) + " ocupa " +
                         std::to_string(size >> 20) +
                         " MB; un archivo de intercambio de Aulexa no pasa de " +
                         std::to_string(kMaxBytes >> 20) + " MB.");
@@ -121,7 +122,7 @@ void ExchangeDocument::Save(const std::filesystem::path& file) const {
   try {
     bytes = Serialize();
   } catch (const ExchangeError& error) {
-    throw ExchangeError("No se puede guardar el archivo " + Quoted(files::PathText(file)) + ": " +
+    throw ExchangeError("No se puede guardar el archivo " + files::QuotedPath(file) + ": " +
                         error.what());
   }
   try {

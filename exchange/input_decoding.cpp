@@ -128,7 +128,7 @@ class InputDecoder {
   [[noreturn]] void ThrowInvalidBytes(const XmlEncoding& encoding, std::size_t body_offset,
                                       std::string_view text_so_far) const {
     throw ExchangeError(
-        "El archivo " + Quoted(name_) + " contiene bytes no válidos para la codificación " +
+        "El archivo " + QuotedPath(name_) + " contiene bytes no válidos para la codificación " +
         std::string(encoding.Name()) + " en el byte " + std::to_string(start_ + body_offset) + " " +
         Where(text_so_far, text_so_far.size()) + ".");
   }
@@ -288,8 +288,9 @@ void CheckMarkAgrees(const Mark& mark, const XmlEncoding& declared, std::string_
   if (declared == shown || (IsPlainUtf16(declared_name) && shown.form != Form::kUtf8)) return;
   const char* found =
       mark.length > 0 ? "empieza con la marca de orden de bytes de " : "está escrito en ";
-  throw ExchangeError("El archivo " + Quoted(name) + " declara la codificación " +
-                      Quoted(declared_name) + " pero " + found + ByteOrderName(shown.form) + ".");
+  throw ExchangeError("El archivo " + QuotedPath(name) + " declara la codificación " +
+                      QuotedUtf8(declared_name) + " pero " + found + ByteOrderName(shown.form) +
+                      ".");
 }
 
 }  // namespace
@@ -297,7 +298,7 @@ void CheckMarkAgrees(const Mark& mark, const XmlEncoding& declared, std::string_
 DecodedInput DecodeInput(std::string bytes, const std::string& name) {
   using namespace std::string_view_literals;
   if (StartsWith(bytes, "\xFF\xFE\0\0"sv) || StartsWith(bytes, "\0\0\xFE\xFF"sv)) {
-    throw ExchangeError("El archivo " + Quoted(name) +
+    throw ExchangeError("El archivo " + QuotedPath(name) +
                         " está en UTF-32, una codificación que no se admite (" +
                         std::string(kAccepted) + ").");
   }
@@ -322,8 +323,8 @@ DecodedInput DecodeInput(std::string bytes, const std::string& name) {
   if (!declared->empty()) {
     const std::optional<XmlEncoding> known = KnownEncoding(*declared);
     if (!known) {
-      throw ExchangeError("El archivo " + Quoted(name) + " declara la codificación " +
-                          Quoted(*declared) + ", que no se admite (" + std::string(kAccepted) +
+      throw ExchangeError("El archivo " + QuotedPath(name) + " declara la codificación " +
+                          QuotedUtf8(*declared) + ", que no se admite (" + std::string(kAccepted) +
                           ").");
     }
     encoding = *known;
@@ -337,8 +338,8 @@ DecodedInput DecodeInput(std::string bytes, const std::string& name) {
 
   if (!utf16) {
     if (encoding.form == Form::kUtf16LE || encoding.form == Form::kUtf16BE) {
-      throw ExchangeError("El archivo " + Quoted(name) + " declara la codificación " +
-                          Quoted(*declared) + " pero no está escrito en UTF-16.");
+      throw ExchangeError("El archivo " + QuotedPath(name) + " declara la codificación " +
+                          QuotedUtf8(*declared) + " pero no está escrito en UTF-16.");
     }
     decoded.text = decoder.Decode(encoding, mark.length, bytes);
   }

@@ -11,7 +11,7 @@ namespace tha {
 namespace {
 
 using detail::ForEachDescendant;
-using detail::Quoted;
+using detail::QuotedUtf8;
 
 // An element's first text is kept as the element's own value (the document is parsed so), and
 // comes before everything under it.
@@ -60,7 +60,7 @@ const pugi::xpath_query& CompiledQuery(std::string_view path) {
   if (found == cache.end()) {
     std::string key(path);
     const auto invalid = [&](std::string_view why) {
-      return ExchangeError("La ruta de sección " + Quoted(key) +
+      return ExchangeError("La ruta de sección " + QuotedUtf8(key) +
                            " no es válida: " + std::string(why) + ".");
     };
     std::unique_ptr<pugi::xpath_query> query;

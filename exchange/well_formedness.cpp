@@ -81,7 +81,7 @@ std::string Where(std::string_view text, std::size_t offset) {
 
 [[noreturn]] void ThrowNotWellFormed(std::string_view name, std::string_view what,
                                      std::string_view text, std::size_t offset) {
-  throw ExchangeError("El archivo " + Quoted(name) + " no es un XML bien formado: " +
+  throw ExchangeError("El archivo " + QuotedPath(name) + " no es un XML bien formado: " +
                       std::string(what) + " " + Where(text, offset) + ".");
 }
 
@@ -118,7 +118,7 @@ void CheckTopLevel(const pugi::xml_document& xml, const std::string& name, TextA
         }
         break;
       case pugi::node_doctype:
-        throw ExchangeError("El archivo " + Quoted(name) +
+        throw ExchangeError("El archivo " + QuotedPath(name) +
                             " contiene una declaración de tipo de documento (DOCTYPE), que no se "
                             "admite " +
                             Where(text(), text().rfind("<!DOCTYPE", offset)) + ".");
@@ -235,7 +235,7 @@ void CheckElements(const pugi::xml_document& xml, const std::string& name, TextA
   root.traverse(walker);
   if (walker.too_deep) {
     const auto offset = static_cast<std::size_t>(std::max<std::ptrdiff_t>(*walker.too_deep, 0));
-    throw ExchangeError("El archivo " + Quoted(name) + " tiene elementos anidados a más de " +
+    throw ExchangeError("El archivo " + QuotedPath(name) + " tiene elementos anidados a más de " +
                         std::to_string(kMaxDepth) + " niveles " + Where(text(), offset) +
                         "; no es un archivo de intercambio de Aulexa.");
   }
@@ -245,7 +245,7 @@ void CheckElements(const pugi::xml_document& xml, const std::string& name, TextA
   if (repeated_attribute) {
     const auto offset =
         static_cast<std::size_t>(std::max<std::ptrdiff_t>(repeated_attribute.offset_debug(), 0));
-    ThrowNotWellFormed(name, "el atributo " + Quoted(repeated_name) + " aparece dos veces",
+    ThrowNotWellFormed(name, "el atributo " + QuotedUtf8(repeated_name) + " aparece dos veces",
                        text(), offset);
   }
 }

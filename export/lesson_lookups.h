@@ -13,7 +13,7 @@
 #include "export/assignment_index.h"
 #include "export/platform_check.h"
 #include "export/transformar_horarios.h"
-#include "text/hashed_places.h"
+#include "containers/text_keyed_list.h"
 #include "text/text_encoding.h"
 
 namespace tha {

@@ -12,7 +12,7 @@
 #include "export/assignment_index.h"
 #include "export/lesson_problems.h"
 #include "export/teacher_groups.h"
-#include "text/hashed_places.h"
+#include "containers/text_keyed_list.h"
 #include "text/text_encoding.h"
 
 namespace tha {

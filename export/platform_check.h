@@ -11,7 +11,7 @@
 
 #include "export/platform_keys.h"
 #include "run/report_text.h"
-#include "text/hashed_places.h"
+#include "containers/text_keyed_list.h"
 #include "text/text_encoding.h"
 
 namespace tha {

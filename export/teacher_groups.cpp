@@ -4,7 +4,7 @@
 
 #include "text/ascii.h"
 #include "run/report_text.h"
-#include "text/hashed_places.h"
+#include "containers/text_keyed_list.h"
 #include "text/text_encoding.h"
 
 namespace tha {

@@ -52,7 +52,7 @@ std::optional<fs::path> LevelTable(const RunContext& context, const ImportOption
 // file of another kind, or this program's own result for the platform, which has the same root
 // and data block. None of them holds a record in the sections the import reads.
 void RequirePlatformExport(const ExchangeDocument& document, const fs::path& file) {
-  const std::string name = "El archivo '" + files::PathText(file) + "'";
+  const std::string name = "El archivo " + files::QuotedPath(file);
   const pugi::xml_node root = document.Xml().document_element();
   if (std::string_view(root.name()) != "SERVICIO" || !root.child("BLOQUE_DATOS")) {
     throw std::runtime_error(name +
@@ -92,7 +92,7 @@ std::vector<Warning> CheckFieldNames(const ExchangeDocument& document, const fs:
       read[section] = std::move(records);
     }
   } catch (const FieldOrderError& error) {
-    throw FieldOrderError("El archivo '" + files::PathText(file) + "', " + error.what());
+    throw FieldOrderError("El archivo " + files::QuotedPath(file) + ", " + error.what());
   }
   std::vector<std::string> notes;
   for (const std::string_view section : reordered) {

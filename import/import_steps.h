@@ -15,7 +15,7 @@
 #include "exchange/sections.h"
 #include "run/run_host.h"
 #include "text/text_encoding.h"
-#include "text/text_list.h"
+#include "containers/text_list.h"
 #include "import/import_run.h"
 #include "import/kept_codes.h"
 #include "import/warning_list.h"

@@ -16,7 +16,8 @@
 #include <vector>
 
 #include "import/unique_abbreviation.h"
-#include "text/hashed_places.h"
+#include "containers/hashed_places.h"
+#include "containers/text_keyed_list.h"
 
 namespace tha {
 

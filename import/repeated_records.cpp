@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "import/step_support.h"
-#include "text/hashed_places.h"
+#include "containers/hashed_places.h"
 #include "text/text_encoding.h"
 
 namespace tha {

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "text/hashed_places.h"
+#include "containers/hashed_places.h"
 #include "text/text_encoding.h"
 #include "import/repeated_records.h"
 #include "import/unique_abbreviation.h"

@@ -12,7 +12,7 @@
 #include "dbase/dbase.h"
 #include "storage/file_system.h"
 #include "text/ascii.h"
-#include "text/hashed_places.h"
+#include "containers/text_keyed_list.h"
 #include "text/text_encoding.h"
 #include "run/report_text.h"
 #include "import/step_support.h"

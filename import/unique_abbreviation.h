@@ -10,7 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "text/hashed_places.h"
+#include "containers/hashed_places.h"
 #include "text/text_encoding.h"
 
 namespace tha {

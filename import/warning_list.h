@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "run/report_text.h"
-#include "text/hashed_places.h"
+#include "containers/hashed_places.h"
 
 namespace tha {
 

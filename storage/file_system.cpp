@@ -17,7 +17,6 @@ using internal::Checkpoint;
 using internal::FailFault;
 using internal::Fault;
 using internal::Operation;
-using internal::Quoted;
 
 fs::path PathFromUtf8(std::string_view utf8) {
   fs::path path(std::u8string(utf8.begin(), utf8.end()));
@@ -31,12 +30,14 @@ std::string PathText(const fs::path& path) {
   return std::string(text.begin(), text.end());
 }
 
+std::string QuotedPath(const fs::path& path) { return QuotedPath(PathText(path)); }
+
+std::string QuotedPath(std::string_view path_text) { return "'" + std::string(path_text) + "'"; }
+
 FileError::FileError(Kind kind, fs::path file, const std::string& what)
     : std::runtime_error(what), kind_(kind), file_(std::move(file)) {}
 
 namespace internal {
-
-std::string Quoted(const fs::path& file) { return "'" + PathText(file) + "'"; }
 
 Fault Checkpoint(Operation operation) {
   const Fault fault = fault_hook::Before(operation);
@@ -46,7 +47,7 @@ Fault Checkpoint(Operation operation) {
 
 void FailFault(const fs::path& file, const std::string& action, const Fault& fault) {
   throw FileError(FileError::Kind::kOther, file,
-                  action + " " + Quoted(file) + ": " +
+                  action + " " + QuotedPath(file) + ": " +
                       (fault.disk_full ? "no queda espacio en el disco"
                                        : "error de entrada/salida del disco"));
 }
@@ -117,7 +118,7 @@ AtomicFileWriter::AtomicFileWriter(fs::path target) : target_(std::move(target))
     if (CreateTemporary()) return;
   }
   throw FileError(FileError::Kind::kOther, target_,
-                  "No se puede escribir el archivo " + Quoted(target_) +
+                  "No se puede escribir el archivo " + QuotedPath(target_) +
                       ": no se puede crear un archivo temporal junto a él");
 }
 
@@ -172,7 +173,7 @@ void Rename(const fs::path& from, const fs::path& to) {
     throw FileError(error == std::errc::no_such_file_or_directory ? FileError::Kind::kNotFound
                                                                   : FileError::Kind::kOther,
                     from,
-                    "No se puede mover " + Quoted(from) + " a " + Quoted(to) + ": " +
+                    "No se puede mover " + QuotedPath(from) + " a " + QuotedPath(to) + ": " +
                         internal::SystemText(error, to));
   }
 }
@@ -185,7 +186,7 @@ void RemoveFile(const fs::path& file) {
   fs::remove(file, error);
   if (error && error != std::errc::no_such_file_or_directory) {
     throw FileError(FileError::Kind::kOther, file,
-                    "No se puede borrar el archivo " + Quoted(file) + ": " +
+                    "No se puede borrar el archivo " + QuotedPath(file) + ": " +
                         internal::SystemText(error, file));
   }
 }
@@ -196,7 +197,7 @@ void CreateFolders(const fs::path& folder) {
   if (const Fault fault = Checkpoint(Operation::kCreate)) {
     FailFault(folder, "No se puede crear la carpeta", fault);
   }
-  const std::string action = "No se puede crear la carpeta " + Quoted(folder) + ": ";
+  const std::string action = "No se puede crear la carpeta " + QuotedPath(folder) + ": ";
   if (fs::exists(fs::symlink_status(folder, error))) {
     throw FileError(FileError::Kind::kOther, folder,
                     action + "ya existe un archivo con ese nombre");

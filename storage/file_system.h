@@ -28,6 +28,14 @@ inline constexpr NativeHandle kNoHandle = -1;
 std::filesystem::path PathFromUtf8(std::string_view utf8);
 std::string PathText(const std::filesystem::path& path);
 
+// A path between apostrophes, as every message that names a file or a folder shows it. The text
+// forms quote a path already as PathText gives it, or a file's name a caller was given as text.
+std::string QuotedPath(const std::filesystem::path& path);
+std::string QuotedPath(std::string_view path_text);
+inline std::string QuotedPath(const std::string& path_text) {
+  return QuotedPath(std::string_view(path_text));
+}
+
 // A failure of a file operation; what() is UTF-8 and names the file.
 class FileError : public std::runtime_error {
  public:

@@ -19,8 +19,6 @@ using fault_hook::Operation;
 // memory is then written once, instead of being cleared first and filled after.
 inline constexpr std::size_t kReadChunk = std::size_t{1} << 16;
 
-std::string Quoted(const std::filesystem::path& file);
-
 // Asks the fault hook about an operation. A process to be killed dies here, except at a write,
 // whose caller writes half of the bytes first and then calls Die.
 Fault Checkpoint(Operation operation);

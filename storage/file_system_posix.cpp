@@ -25,7 +25,6 @@ using internal::FailFault;
 using internal::Fault;
 using internal::kReadChunk;
 using internal::Operation;
-using internal::Quoted;
 
 namespace {
 
@@ -51,7 +50,7 @@ std::string SystemMessage(int code) {
 
 [[noreturn]] void Fail(FileError::Kind kind, const fs::path& file, const std::string& action,
                        int code) {
-  throw FileError(kind, file, action + " " + Quoted(file) + ": " + SystemMessage(code));
+  throw FileError(kind, file, action + " " + QuotedPath(file) + ": " + SystemMessage(code));
 }
 
 FileError::Kind KindOf(int code) {
@@ -209,7 +208,7 @@ LockedFile LockedFile::Open(const fs::path& file, LockMode mode) {
     const int lock_code = errno;
     if (LockRefused(lock_code)) {
       throw FileError(FileError::Kind::kInUse, file,
-                      "El archivo " + Quoted(file) + " está en uso");
+                      "El archivo " + QuotedPath(file) + " está en uso");
     }
     Fail(FileError::Kind::kOther, file, "No se puede bloquear el archivo", lock_code);
   }

@@ -27,7 +27,6 @@ using internal::FailFault;
 using internal::Fault;
 using internal::kReadChunk;
 using internal::Operation;
-using internal::Quoted;
 
 namespace {
 
@@ -88,7 +87,7 @@ std::string SystemMessage(DWORD code, const fs::path& file = {}) {
 
 [[noreturn]] void Fail(FileError::Kind kind, const fs::path& file, const std::string& action,
                        DWORD code) {
-  throw FileError(kind, file, action + " " + Quoted(file) + ": " + SystemMessage(code, file));
+  throw FileError(kind, file, action + " " + QuotedPath(file) + ": " + SystemMessage(code, file));
 }
 
 FileError::Kind KindOf(DWORD code) {

@@ -43,7 +43,7 @@ BOOL CALLBACK CloseDialogWindow(HWND window, LPARAM main) {
 }  // namespace
 
 std::optional<std::string> Win32RunHost::ChooseExchangeFile(const std::string& current) {
-  if (dismissed_) return std::nullopt;
+  if (Dismissed()) return std::nullopt;
   std::vector<wchar_t> file(32768, L'\0');
   std::wstring directory;
   if (!current.empty()) {
@@ -71,7 +71,7 @@ std::optional<std::string> Win32RunHost::ChooseExchangeFile(const std::string& c
 }
 
 void Win32RunHost::ShowMessage(const RunMessage& message) {
-  if (dismissed_) return;
+  if (Dismissed()) return;
   if (!message.details.empty()) {
     ArrowCursorScope arrow;
     ShowReportBox(owner_, message.text, message.summary, message.details);
@@ -83,31 +83,21 @@ void Win32RunHost::ShowMessage(const RunMessage& message) {
 }
 
 std::string Win32RunHost::ChooseTemplate(const TemplateChoice& choice) {
-  TPlantillas dialog(choice, owner_, &dismissed_);
+  TPlantillas dialog(choice, owner_, DismissedFlag());
   ArrowCursorScope arrow;
   return dialog.ShowModal();
 }
 
-void Win32RunHost::SetBusy(bool busy) {
-  if (busy) {
-    ++busy_depth_;
-    SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-  } else if (busy_depth_ > 0 && --busy_depth_ == 0) {
-    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
-  }
+void Win32RunHost::HourglassOn() { SetCursor(LoadCursorW(nullptr, IDC_WAIT)); }
+
+void Win32RunHost::HourglassOff(int left) {
+  if (left == 0) SetCursor(LoadCursorW(nullptr, IDC_ARROW));
 }
 
-void Win32RunHost::ClearBusy() {
-  while (busy_depth_ > 0) SetBusy(false);
-}
-
-void Win32RunHost::ShowError(const std::string& text) {
-  if (dismissed_) return;
-  ShowGeneralError(owner_, text);
-}
+void Win32RunHost::ShowErrorBox(const std::string& text) { ShowGeneralError(owner_, text); }
 
 void Win32RunHost::Dismiss(HWND main) {
-  dismissed_ = true;
+  MarkDismissed();
   EnumThreadWindows(GetCurrentThreadId(), CloseDialogWindow, reinterpret_cast<LPARAM>(main));
 }
 

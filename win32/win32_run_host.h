@@ -7,11 +7,11 @@
 
 #include <windows.h>
 
-#include "run/run_host.h"
+#include "desktop/desktop_run_host.h"
 
 namespace tha::win32 {
 
-class Win32RunHost : public RunHost {
+class Win32RunHost : public desktop::DesktopRunHost {
  public:
   // Dialogs open over `owner`.
   explicit Win32RunHost(HWND owner) : owner_(owner) {}
@@ -27,25 +27,18 @@ class Win32RunHost : public RunHost {
   std::optional<std::string> ChooseExchangeFile(const std::string& current) override;
   void ShowMessage(const RunMessage& message) override;
   std::string ChooseTemplate(const TemplateChoice& choice) override;
-  void SetBusy(bool busy) override;
-
-  // The application's general error message for an error nobody handled (UTF-8 text).
-  void ShowError(const std::string& text);
-
-  // Ends any hourglass a run left on.
-  void ClearBusy();
-  bool Busy() const { return busy_depth_ > 0; }
 
   // The host window is gone: the open dialogs (every window of the program but `main`) close as
   // if the person closed them, and every later question is answered at once (no file, messages
   // unseen).
   void Dismiss(HWND main);
-  bool Dismissed() const { return dismissed_; }
 
  private:
+  void HourglassOn() override;
+  void HourglassOff(int left) override;
+  void ShowErrorBox(const std::string& text) override;
+
   HWND owner_;
-  int busy_depth_ = 0;
-  bool dismissed_ = false;
 };
 
 // The general error message over `owner`: error icon, the program's title, one OK button.

@@ -73,7 +73,7 @@ std::vector<std::string> NewFiles(const fs::path& staging, const TableSet& set) 
     if (fs::is_regular_file(staged)) {
       names.push_back(files::PathText(staged.filename()));
     } else if (!set.as_it_was) {
-      throw std::runtime_error("Falta la tabla nueva '" + files::PathText(staged) + "'.");
+      throw std::runtime_error("Falta la tabla nueva " + files::QuotedPath(staged) + ".");
     }
     const fs::path staged_index = staging / (UpperAscii(table) + ".MDX");
     if (fs::is_regular_file(staged_index)) {
@@ -181,8 +181,7 @@ fs::path ReplaceTables(const Hold& hold, const StagingFolder& staging, const Tab
     std::string where = "de las tablas de trabajo";
     try {
       const fs::path backup_root = BackupRoot(root);
-      where += " en '" +
-               files::PathText(backups::DirectoryFolder(backup_root, working_directory)) + "'";
+      where += " en " + files::QuotedPath(backups::DirectoryFolder(backup_root, working_directory));
       backups::Writer writer(backup_root, working_directory);
       for (const fs::path& file : replaced) {
         const fs::path copy = writer.Keep(file);

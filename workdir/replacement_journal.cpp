@@ -31,8 +31,8 @@ bool IsPlainName(std::string_view name) {
 }
 
 [[noreturn]] void ThrowDamaged(const fs::path& file, const std::string& why) {
-  throw std::runtime_error("El diario de sustitución de tablas '" + files::PathText(file) +
-                           "' está dañado (" + why +
+  throw std::runtime_error("El diario de sustitución de tablas " + files::QuotedPath(file) +
+                           " está dañado (" + why +
                            "). Revise el directorio de trabajo antes de volver a convertir.");
 }
 
@@ -83,7 +83,7 @@ void Finish(const fs::path& working_directory, const Replacement& replacement) {
     if (Exists(staged)) {
       files::Rename(staged, placed);
     } else if (!Exists(placed)) {
-      throw std::runtime_error("Falta la tabla nueva '" + files::PathText(staged) + "'.");
+      throw std::runtime_error("Falta la tabla nueva " + files::QuotedPath(staged) + ".");
     }
   }
   files::FlushDirectory(working_directory);

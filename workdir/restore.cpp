@@ -49,8 +49,8 @@ void Stage(const backups::Backup& backup, const TableSet& set, const fs::path& s
   }
   if (std::none_of(staged.begin(), staged.end(),
                    [](const auto& entry) { return IsTable(entry.second); })) {
-    throw std::runtime_error("La copia '" + files::PathText(backup.folder) +
-                             "' no tiene ninguna tabla. No se ha modificado ninguna tabla.");
+    throw std::runtime_error("La copia " + files::QuotedPath(backup.folder) +
+                             " no tiene ninguna tabla. No se ha modificado ninguna tabla.");
   }
   for (const auto& [upper, file] : staged) {
     files::WriteFileAtomically(staging / files::PathFromUtf8(upper), files::ReadWholeFile(file),
@@ -84,10 +84,9 @@ RestoreReport RestoreTables(const fs::path& working_directory, const std::option
   const std::vector<backups::Backup> all = backups::List(backup_root, working_directory);
   const std::string directory = files::PathText(working_directory);
   if (all.empty()) {
-    throw std::runtime_error("No hay copias de las tablas de " + directory + " en '" +
-                             files::PathText(backups::DirectoryFolder(backup_root,
-                                                                      working_directory)) +
-                             "'.");
+    throw std::runtime_error(
+        "No hay copias de las tablas de " + directory + " en " +
+        files::QuotedPath(backups::DirectoryFolder(backup_root, working_directory)) + ".");
   }
   const backups::Backup* chosen = ChooseBackup(all, name);
   if (chosen == nullptr) {

@@ -37,8 +37,8 @@ files::DirectoryLock Lock(const fs::path& directory) {
   }
   std::optional<files::DirectoryLock> lock = files::DirectoryLock::TryAcquire(directory);
   if (!lock) {
-    throw std::runtime_error("Otra conversión está trabajando en el directorio de trabajo '" +
-                             files::PathText(directory) + "'. Espere a que termine.");
+    throw std::runtime_error("Otra conversión está trabajando en el directorio de trabajo " +
+                             files::QuotedPath(directory) + ". Espere a que termine.");
   }
   return std::move(*lock);
 }

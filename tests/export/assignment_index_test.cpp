@@ -66,7 +66,7 @@ TEST(AssignmentIndex, ManyRowsAllFoundThroughCollisions) {
 }
 
 TEST(AssignmentIndex, RefusesMoreRowsThanItWasSizedForAndTextsLongerThanATableHolds) {
-  AssignmentIndex index(12, 0);  // 16 slots, 12 rows at most
+  AssignmentIndex index(12, 0);
   for (int i = 0; i < 12; ++i) index.Add("A", std::to_string(i), "m");
   EXPECT_THROW(index.Add("B", "0", "m"), std::logic_error);
 

@@ -1,6 +1,6 @@
 // The index of places found by a text's hash: every place added stays found through the growth of
 // its array, whatever hashes the texts share, and a text never added is not found.
-#include "text/hashed_places.h"
+#include "containers/hashed_places.h"
 
 #include <gtest/gtest.h>
 

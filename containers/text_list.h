@@ -1,5 +1,8 @@
-// A list of texts kept end to end in one string: a run that keeps thousands of short texts it only
-// adds to and reads back makes two allocations instead of one per text.
+// A list of texts that is only added to and read back.
+//
+// Layout: the texts end to end in one string, and where each ends in a second array; a text
+// begins where the one before it ends. A run that keeps thousands of short texts makes two
+// allocations instead of one per text.
 #pragma once
 
 #include <cstddef>
@@ -20,8 +23,7 @@ class TextList {
     text_ += text;
     ends_.push_back(text_.size());
   }
-  // The i-th text added; the view lasts until the next Add. A text begins where the one before it
-  // ends.
+  // The i-th text added; the view lasts until the next Add.
   std::string_view operator[](std::size_t i) const {
     const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
     return std::string_view(text_).substr(begin, ends_[i] - begin);
