@@ -20,8 +20,10 @@ AssignmentIndex::Sizes AssignmentIndex::SizesAt(std::size_t place) const {
   return sizes;
 }
 
-auto AssignmentIndex::Same(std::string_view casig, std::string_view cgrup) const {
-  return [this, casig, cgrup](std::size_t place) {
+auto AssignmentIndex::Same(std::uint64_t key, std::string_view casig,
+                           std::string_view cgrup) const {
+  return [this, key, casig, cgrup](std::size_t place) {
+    if (IsWholePair(key)) return true;
     const Sizes sizes = SizesAt(place);
     const std::string_view codes(text_.data() + place + sizeof(Sizes), sizes.casig + sizes.cgrup);
     return sizes.casig == casig.size() && codes.substr(0, sizes.casig) == casig &&
@@ -41,7 +43,8 @@ std::uint32_t AssignmentIndex::Add(std::string_view casig, std::string_view cgru
   if (place + sizeof(Sizes) + casig.size() + cgrup.size() + markup.size() > kNone) {
     throw std::length_error("AssignmentIndex: too many rows");
   }
-  if (!places_.FindOrAdd(Hash(casig, cgrup), place, Same(casig, cgrup)).second) return kNone;
+  const std::uint64_t key = Key(casig, cgrup);
+  if (!places_.FindOrAdd(key, place, Same(key, casig, cgrup)).second) return kNone;
   const Sizes sizes{static_cast<std::uint8_t>(casig.size()), static_cast<std::uint8_t>(cgrup.size()),
                     static_cast<std::uint16_t>(markup.size())};
   text_.append(reinterpret_cast<const char*>(&sizes), sizeof sizes);
@@ -60,7 +63,8 @@ std::optional<std::string_view> AssignmentIndex::Find(std::string_view casig,
 }
 
 std::uint32_t AssignmentIndex::Place(std::string_view casig, std::string_view cgrup) const {
-  const std::size_t place = places_.Find(Hash(casig, cgrup), Same(casig, cgrup));
+  const std::uint64_t key = Key(casig, cgrup);
+  const std::size_t place = places_.Find(key, Same(key, casig, cgrup));
   return place == HashedPlaces::kNone ? kNone : static_cast<std::uint32_t>(place);
 }
 
@@ -70,10 +74,27 @@ std::string_view AssignmentIndex::MarkupAt(std::uint32_t place) const {
                                         sizes.markup);
 }
 
-std::uint64_t AssignmentIndex::Hash(std::string_view casig, std::string_view cgrup) {
+std::uint64_t AssignmentIndex::Key(std::string_view casig, std::string_view cgrup) {
+  // Seven bits a byte, eight bytes, with CASIG's size (four bits) and the top bit: the bytes end
+  // at the first zero, so no byte may be zero.
+  constexpr std::size_t kWholeBytes = 8;
+  if (casig.size() + cgrup.size() <= kWholeBytes) {
+    std::uint64_t key = std::uint64_t{1} << 63 | std::uint64_t{casig.size()} << 56;
+    int shift = 0;
+    bool whole = true;
+    for (const std::string_view code : {casig, cgrup}) {
+      for (const char c : code) {
+        const auto byte = static_cast<unsigned char>(c);
+        whole = whole && byte != 0 && byte < 0x80;
+        key |= std::uint64_t{byte & 0x7Fu} << shift;
+        shift += 7;
+      }
+    }
+    if (whole) return key;
+  }
   const HashText hash;
   const std::uint64_t first = hash(casig);
-  return first ^ (hash(cgrup) + 0x9E3779B97F4A7C15u + (first << 6) + (first >> 2));
+  return (first ^ (hash(cgrup) + 0x9E3779B97F4A7C15u + (first << 6) + (first >> 2))) >> 1;
 }
 
 }  // namespace tha

@@ -14,8 +14,9 @@ namespace tha {
 // ASIGT's rows by CASIG and CGRUP, each with the markup of the X_OFERTAMATRIG and X_MATERIAOMG
 // it gives. A pair keeps its first row in record order, as a walk from the first record stops
 // at. A school has many thousand assignments, looked up in no order: each row lies in one text,
-// its sizes first and then CASIG, CGRUP and the markup, and the pairs' hashes find where it
-// begins (HashedPlaces), so that a look-up reads memory in two places.
+// its sizes first and then CASIG, CGRUP and the markup, and the pairs' keys find where it begins
+// (HashedPlaces). A pair of ASCII codes of eight bytes or fewer together, as Horadex's 4-character
+// codes are, is its own key, so that finding it reads the index's slots alone.
 class AssignmentIndex {
  public:
   // Sized for the table's rows. `text_bytes` is what the rows' texts are expected to take
@@ -45,10 +46,12 @@ class AssignmentIndex {
     std::uint16_t markup = 0;
   };
 
-  static std::uint64_t Hash(std::string_view casig, std::string_view cgrup);
+  // The pair itself for a short ASCII pair (the top bit set), else a hash (the top bit clear).
+  static std::uint64_t Key(std::string_view casig, std::string_view cgrup);
+  static bool IsWholePair(std::uint64_t key) { return (key >> 63) != 0; }
   Sizes SizesAt(std::size_t place) const;
-  // Whether the row at a place is the pair's.
-  auto Same(std::string_view casig, std::string_view cgrup) const;
+  // Whether the row at a place, found with the pair's key, is the pair's.
+  auto Same(std::uint64_t key, std::string_view casig, std::string_view cgrup) const;
 
   HashedPlaces places_;
   std::size_t rows_ = 0;

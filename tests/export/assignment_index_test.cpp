@@ -26,6 +26,7 @@ TEST(AssignmentIndex, EachPairFindsItsFirstRow) {
       {"Matematicas", "1ESO-A", "long a"},
       {"Matematicas", "1ESO-B", "long b"},
       {"Matemati", "", "the first eight only"},
+      {"M\xFAs", "1", "a byte above ASCII"},
   };
   AssignmentIndex index(std::size(rows), 0);
   for (const auto& row : rows) index.Add(row.casig, row.cgrup, row.markup);
@@ -44,6 +45,8 @@ TEST(AssignmentIndex, EachPairFindsItsFirstRow) {
       {"Matematica", "s1ESO-A", std::nullopt},
       {"Matemati", "", "the first eight only"},
       {"Matemat", "i", std::nullopt},
+      {"M\xFAs", "1", "a byte above ASCII"},
+      {"Mzs", "1", std::nullopt},  // the same byte without its top bit
   };
   for (const auto& lookup : lookups) {
     EXPECT_EQ(index.Find(lookup.casig, lookup.cgrup), lookup.found)
