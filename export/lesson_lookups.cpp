@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "export/activity_markup.h"
+#include "run/report_text.h"
 #include "text/ascii.h"
 
 namespace tha {
@@ -11,16 +12,14 @@ namespace {
 
 using Key = PlatformKeys::Key;
 
-std::string QuotedText(std::string_view cp1252) { return "'" + Cp1252ToUtf8(cp1252) + "'"; }
-
 // A clock that does not convert names its slot: the school must mend that row of DIASHORAST.
 std::string SlotClockToMinutes(std::string_view diho, std::string_view field,
                                std::string_view clock) {
   try {
     return ClockToMinutes(clock);
   } catch (const dbase::ConversionError& error) {
-    throw dbase::ConversionError("DIASHORAST, tramo " + QuotedText(diho) + ": " +
-                                 std::string(field) + " tiene " + QuotedText(clock) +
+    throw dbase::ConversionError("DIASHORAST, tramo " + Quoted(diho) + ": " +
+                                 std::string(field) + " tiene " + Quoted(clock) +
                                  ", que no es una hora válida (" + error.what() + ")");
   }
 }
