@@ -12,14 +12,9 @@
 #       badid   - an id that names no window: a message and an end, nothing written.
 set -euo pipefail
 
-case_name=$1
-program=$2
-host_program=$3
-examples=$4
-
 # shellcheck source=../support/desktop_session.sh
 . "$(dirname "$0")/../support/desktop_session.sh"
-test_name=$case_name
+case_arguments "$@"
 shot_name=app-$case_name
 begin_session
 

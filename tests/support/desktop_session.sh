@@ -6,6 +6,16 @@
 # a folder, a failure leaves there a picture of the screen under that name), then calls
 # begin_session, after wine_session for the Windows program.
 
+# The arguments of an end-to-end test of a window embedded in Horadex's: the case (which names
+# the test), the program, the host program and the examples' folder.
+case_arguments() {
+  case_name=$1
+  program=$2
+  host_program=$3
+  examples=$4
+  test_name=$case_name
+}
+
 # Runs the calling script again with its arguments under a display of Xvfb's own, unless it
 # already runs under one so started.
 run_under_xvfb() {

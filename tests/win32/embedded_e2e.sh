@@ -18,14 +18,9 @@
 #       badid   - a handle that names no window: a message and an end, nothing written.
 set -euo pipefail
 
-case_name=$1
-program=$2
-host_program=$3
-examples=$4
-
 # shellcheck source=../support/desktop_session.sh
 . "$(dirname "$0")/../support/desktop_session.sh"
-test_name=$case_name
+case_arguments "$@"
 shot_name=win32-$case_name
 wine_session "$5"
 begin_session
