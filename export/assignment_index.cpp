@@ -78,19 +78,34 @@ std::uint64_t AssignmentIndex::Key(std::string_view casig, std::string_view cgru
   // Seven bits a byte, eight bytes, with CASIG's size (four bits) and the top bit: the bytes end
   // at the first zero, so no byte may be zero.
   constexpr std::size_t kWholeBytes = 8;
-  if (casig.size() + cgrup.size() <= kWholeBytes) {
-    std::uint64_t key = std::uint64_t{1} << 63 | std::uint64_t{casig.size()} << 56;
-    int shift = 0;
-    bool whole = true;
+  const std::size_t size = casig.size() + cgrup.size();
+  if (size <= kWholeBytes) {
+    // The pair's bytes as one word, byte i at bits 8i to 8i + 7, zero after them.
+    std::uint64_t word = 0;
+    int at = 0;
     for (const std::string_view code : {casig, cgrup}) {
       for (const char c : code) {
-        const auto byte = static_cast<unsigned char>(c);
-        whole = whole && byte != 0 && byte < 0x80;
-        key |= std::uint64_t{byte & 0x7Fu} << shift;
-        shift += 7;
+        word |= std::uint64_t{static_cast<unsigned char>(c)} << at;
+        at += 8;
       }
     }
-    if (whole) return key;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    const std::uint64_t used = size == kWholeBytes ? ~std::uint64_t{0}
+                                                   : (std::uint64_t{1} << (8 * size)) - 1;
+    // ASCII only, and no zero byte among the pair's own (a zero flags the byte's high bit here).
+    const bool whole =
+        (word & kHighBits) == 0 && ((word - kOnes) & ~word & kHighBits & used) == 0;
+    if (whole) {
+      std::uint64_t key = std::uint64_t{1} << 63 | std::uint64_t{casig.size()} << 56;
+      // Byte i of the pair goes to bits 7i to 7i + 6: each byte's seven bits moved down by i.
+      for (int i = 0; i < 8; ++i) key |= (word >> i) & (std::uint64_t{0x7F} << (7 * i));
+      return key;
+    }
+    // A short pair with a letter beyond ASCII ("1ºA"): its bytes mixed as one word, no text hash.
+    std::uint64_t mixed = (word ^ casig.size()) * 0xFF51AFD7ED558CCDu;
+    mixed ^= mixed >> 33;
+    return mixed >> 1;
   }
   const HashText hash;
   const std::uint64_t first = hash(casig);
