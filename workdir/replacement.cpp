@@ -99,14 +99,10 @@ std::string CurrentErrorText() {
   }
 }
 
-std::string Name(const fs::path& file) { return files::PathText(file.filename()); }
-
-bool IsTable(const fs::path& file) { return UpperAscii(Name(file)).ends_with(".DBF"); }
-
 // A table that cannot be read is kept all the same; its rows are only unknown.
 std::optional<std::size_t> RowsOf(const fs::path& table_file) {
   try {
-    dbase::Table table(table_file.parent_path(), Name(table_file), {}, files::Flush::kNow,
+    dbase::Table table(table_file.parent_path(), FileNameOf(table_file), {}, files::Flush::kNow,
                        dbase::FileName::kExact);
     table.Open(dbase::OpenMode::kShared);
     const std::size_t rows = table.RecordCount();
@@ -185,7 +181,7 @@ fs::path ReplaceTables(const Hold& hold, const StagingFolder& staging, const Tab
       backups::Writer writer(backup_root, working_directory);
       for (const fs::path& file : replaced) {
         const fs::path copy = writer.Keep(file);
-        if (IsTable(copy)) origin.rows.emplace_back(Name(copy), RowsOf(copy));
+        if (IsTableFile(copy)) origin.rows.emplace_back(FileNameOf(copy), RowsOf(copy));
       }
       backup = writer.Commit(std::move(origin));
     } catch (const std::bad_alloc&) {

@@ -10,10 +10,20 @@
 #include <string>
 #include <vector>
 
+#include "storage/file_system.h"
+#include "text/ascii.h"
 #include "workdir/table_backups.h"
 #include "workdir/working_directory.h"
 
 namespace tha::workdir {
+
+// A file's name as the set and the backups name it, and whether the file is a table (.DBF).
+inline std::string FileNameOf(const std::filesystem::path& file) {
+  return files::PathText(file.filename());
+}
+inline bool IsTableFile(const std::filesystem::path& file) {
+  return UpperAscii(FileNameOf(file)).ends_with(".DBF");
+}
 
 struct TableSet {
   std::vector<std::string> tables;    // base names: NAME.DBF (and NAME.MDX) of each

@@ -19,10 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Name(const fs::path& file) { return files::PathText(file.filename()); }
-
-bool IsTable(const fs::path& file) { return UpperAscii(Name(file)).ends_with(".DBF"); }
-
 // The names of the set's files as an import writes them: NAME.DBF, NAME.MDX, the obsolete ones.
 std::set<std::string> SetFileNames(const TableSet& set) {
   std::set<std::string> names;
@@ -40,7 +36,7 @@ void Stage(const backups::Backup& backup, const TableSet& set, const fs::path& s
   const std::set<std::string> names = SetFileNames(set);
   std::map<std::string, fs::path> staged;
   for (const fs::path& file : backup.Files()) {
-    const std::string name = Name(file);
+    const std::string name = FileNameOf(file);
     const std::string upper = UpperAscii(name);
     if (names.count(upper) == 0) continue;
     // A directory that held "proft.dbf" beside "PROFT.DBF" gave both: the import's own wins.
@@ -48,7 +44,7 @@ void Stage(const backups::Backup& backup, const TableSet& set, const fs::path& s
     if (!added && name == upper) entry->second = file;
   }
   if (std::none_of(staged.begin(), staged.end(),
-                   [](const auto& entry) { return IsTable(entry.second); })) {
+                   [](const auto& entry) { return IsTableFile(entry.second); })) {
     throw std::runtime_error("La copia " + files::QuotedPath(backup.folder) +
                              " no tiene ninguna tabla. No se ha modificado ninguna tabla.");
   }
